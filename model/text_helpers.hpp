@@ -1,0 +1,59 @@
+// Text and number helpers: locale-free number texts, CIF token cleaning, column cutting, symbols.
+#pragma once
+
+#include <string>
+
+#include "model/atoms.hpp"
+
+namespace quarzel {
+
+// Thrown by xStrToFloat / FormatString for a text that is not a number. Callers that read
+// outside input catch it and turn it into their own message.
+struct ConversionError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// ----- text cleaning -----
+std::string ElimBlanks(const std::string& c);
+std::string ElimDupBlanks(const std::string& c);
+std::string ElimLeadBlanks(const std::string& c);
+std::string ElimEndBlanks(const std::string& c);
+std::string ElimBlanksInSymOp(const std::string& c);
+std::string RepTabs(const std::string& c);
+std::string ElimQuotes(const std::string& c);
+std::string ElimPara(const std::string& c);
+std::string ElimFinPoint(const std::string& c);
+std::string ElimESD(const std::string& source);
+std::string Shave(const std::string& source);
+std::string Star(const std::string& s);
+
+// ----- columns and counting -----
+// Column colindex (from 0) of source, runs of sep counting as one separator.
+std::string GetCol(char sep, const std::string& source, int colindex);
+int CountBlanks(const std::string& c);
+int CountMixedAtoms(const std::string& c, char sep);
+bool isNumber(const std::string& c);
+
+// ----- numbers ("." as decimal separator, whatever the locale) -----
+std::string xFloatToStr(double s);
+double xStrToFloat(const std::string& s);  // throws ConversionError
+std::string FF(const std::string& formatting, double number);
+std::string FormatString(const std::string& source, const std::string& formatting);
+// Pattern with ndd decimals (1..7); any other ndd leaves pattern unchanged.
+void DecForm(int ndd, std::string& pattern);
+int CoordDecimals(const std::string& a);
+int Decimals(const Model& m);
+bool Equal(double a, double b);
+bool EqualCoords(const std::string& a, const std::string& b);
+
+// ----- chemical symbols and charges -----
+std::string GetSymbol(const std::string& c);
+bool ValidSymbol(const std::string& c);
+std::string GetCharge(const std::string& c, std::string& Sgn, std::string& Charge);
+std::string OrderSymbols(const std::string& c, char separator);
+void ParaSymbols(Model& m);
+
+// The table of valid chemical symbols (118 elements and "OH"), 1-based as Elements[1..119].
+extern const char* const kElements[119];
+
+}  // namespace quarzel
