@@ -20,7 +20,7 @@ std::string ReadFile(const std::string& path) {
 std::string SharedDir() {
     std::filesystem::path p = std::filesystem::path(SourceDir()).parent_path() / "shared";
     std::error_code ec;
-    if (std::filesystem::exists(p / "spec.md", ec) || std::filesystem::exists(p / "data", ec)) return p.string();
+    if (std::filesystem::exists(p / "data", ec)) return p.string();
     return "";
 }
 
