@@ -41,6 +41,9 @@ FileOutcome RunOne(const InputFile& f, const FileProcessor& process) {
         FileOutcome r = process(f);
         r.path = f.path;
         r.row.file = f.path;
+        r.row.ok = r.ok;
+        if (!r.ok && r.row.message.empty()) r.row.message = r.error;
+        if (r.row.bvSource.empty()) r.row.bvSource = r.bvSource;
         return r;
     } catch (const std::exception& e) {
         return Failed(f, std::string("Internal error: ") + e.what());
