@@ -47,15 +47,19 @@ std::string Lower(std::string s) {
 bool IsAnionRow(const SiteRow& row) { return row[3].find('-') != std::string::npos; }
 
 // Two coordinates are the same position when they differ, across the cell edge too, by less than
-// the rounding the input's nd decimals allow: 0.0002 for four or more decimals (two units of the
-// last digit, so 1/3 and 2/3 written 0.3333 and 0.6667 survive x-y), one unit for fewer (the
-// tolerances of EqualCoords). Counted in units of the generated texts' last digit (nd + 1
-// decimals) so that float noise cannot decide.
+// the rounding of the input's nd decimals allows (the tolerances of EqualCoords for nd):
+// - four or more decimals: below two units of the last digit (0.0002 for four), so 1/3 and 2/3
+//   written 0.3333 and 0.6667 survive x-y (0.6666 against 0.6667);
+// - three decimals: up to one unit inclusive (0.001); the strict bound would miss 0.333/0.667
+//   images by exactly that unit;
+// - one or two decimals: below one unit (0.1, 0.01); a wider bound would merge real neighbours.
+// Counted in units of the generated texts' last digit (nd + 1 decimals) so that float noise
+// cannot decide.
 struct SameCoordinate {
-    double scale;    // 10^(nd+1)
-    long long limit; // tolerance in those units (strictly below)
+    double scale;     // 10^(nd+1)
+    long long limit;  // tolerance in those units (strictly below)
     explicit SameCoordinate(int nd)
-        : scale(std::pow(10.0, nd + 1)), limit(nd >= 4 ? 20 : 10) {}
+        : scale(std::pow(10.0, nd + 1)), limit(nd >= 4 ? 20 : (nd == 3 ? 11 : 10)) {}
     bool operator()(double a, double b) const {
         double d = std::fabs(a - b);
         d = std::min(d, 1.0 - d);
