@@ -50,8 +50,7 @@ TEST(CellMatrices, HexagonalCellByHand) {
 }
 
 TEST(CellMatrices, TriclinicMatricesAreInverseAndReproduceTheCell) {
-    Model m = CellModel("5.1(2)", "6.2", "7.3", "80", "95", "105");
-    m.va = 5.1;  // "5.1(2)" is not a number text: it reads as 0, so set the edge here
+    Model m = CellModel("5.1", "6.2", "7.3", "80", "95", "105");
     RecordingSink sink;
     ASSERT_TRUE(TransformationMatrix(m, sink));
     for (int i = 1; i <= 3; ++i)
