@@ -11,9 +11,9 @@ namespace quarzel {
 inline constexpr int kMaxChargeCycles = 1000;
 
 // The whole charge distribution in direction ca (1 cation-centred, 2 anion-centred), with end
-// option EIO (0 largest deviation, 1 MAPD improvement, 2 one cycle) and the CHARDI2015 method
-// when C2015 is true. Sets m.iterations, m.DiffMax and the per-bond/per-centre charge fields.
-void GreatIteration(Model& m, int ca, int EIO, bool C2015);
+// option eio (0 largest deviation, 1 MAPD improvement, 2 one cycle) and the CHARDI2015 method
+// when c2015 is true. Sets m.iterations, m.DiffMax and the per-bond/per-centre charge fields.
+void GreatIteration(Model& m, int ca, int eio, bool c2015);
 
 // Mean absolute percentage deviations of the received charges and of the bond valence sums, and
 // the mean distortion indices.
