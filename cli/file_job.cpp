@@ -4,13 +4,16 @@
 #include <filesystem>
 #include <memory>
 
-#if __has_include("input/cif_reader.hpp") && __has_include("geometry/pol_geometry.hpp") && __has_include("report/csv_export.hpp")
+#include "cli/sites.hpp"
+#include "cli/text_files.hpp"
+#include "input/cif_reader.hpp"
+#include "model/message_sink.hpp"
+
+#if __has_include("geometry/pol_geometry.hpp") && __has_include("report/csv_export.hpp")
 #define QUARZEL_CLI_HAVE_CORE 1
 #include "cli/json_export.hpp"
-#include "cli/text_files.hpp"
 #include "coordination/distance_search.hpp"
 #include "geometry/pol_geometry.hpp"
-#include "input/cif_reader.hpp"
 #include "model/main_calc.hpp"
 #include "model/settings_validation.hpp"
 #include "report/csv_export.hpp"
@@ -31,8 +34,6 @@ int ReportKind(const CliOptions& o, bool geometry) {
     return geometry ? kind + 4 : kind;
 }
 
-#if QUARZEL_CLI_HAVE_CORE
-
 namespace {
 
 // Messages of the sink from index `from` on, as warnings of the outcome.
@@ -44,6 +45,12 @@ void TakeWarnings(const RecordingSink& sink, std::size_t& from, FileOutcome& r) 
 std::string LastMessage(const RecordingSink& sink, std::size_t from, const std::string& fallback) {
     return sink.messages.size() > from ? sink.messages.back() : fallback;
 }
+
+}  // namespace
+
+#if QUARZEL_CLI_HAVE_CORE
+
+namespace {
 
 // Fills the bond-type table of the file (longest bond of each species pair within the maximum
 // radius, as the settings dialog offers it) and applies the --bond-type lengths to it.
@@ -115,6 +122,11 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
     std::size_t seen = 0;
     if (!ReadCifFile(m, f.path, sink)) return fail(LastMessage(sink, seen, "The file could not be read."));
     TakeWarnings(sink, seen, r);
+    if (o.sites) {
+        r.report = JoinLf(SitesLines(m));
+        r.ok = r.row.ok = true;
+        return r;
+    }
 
     SettingsEntries e = o.settings;
     std::vector<std::string> notes;
@@ -177,10 +189,24 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
 
 #else
 
-FileOutcome ProcessFile(const InputFile& f, const CliOptions&, const std::string&) {
+FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::string&) {
     FileOutcome r;
     r.path = f.path;
     r.row.file = f.path;
+    auto m = std::make_unique<Model>();
+    SetDefaultSettings(*m);
+    RecordingSink sink;
+    std::size_t seen = 0;
+    if (!ReadCifFile(*m, f.path, sink)) {
+        r.error = r.row.message = LastMessage(sink, seen, "The file could not be read.");
+        return r;
+    }
+    TakeWarnings(sink, seen, r);
+    if (o.sites) {
+        r.report = JoinLf(SitesLines(*m));
+        r.ok = r.row.ok = true;
+        return r;
+    }
     r.error = r.row.message = "The calculation is not part of this build.";
     return r;
 }

@@ -12,8 +12,9 @@ using J = nlohmann::ordered_json;
 // Non-finite numbers have no JSON form; they are written as null.
 J Num(double v) { return std::isfinite(v) ? J(v) : J(nullptr); }
 
-J Site(const TAtoms& a, int index, bool generated) {
+J Site(const TAtoms& a, int index, bool cation, bool generated) {
     J s;
+    s["kind"] = cation ? "cation" : "anion";
     s["index"] = index;
     s["label"] = a.Atomlabel;
     s["species"] = a.AtomSymbol;
@@ -235,14 +236,14 @@ nlohmann::ordered_json StructureJson(const Model& m, bool geometry) {
     d["results"] = r;
 
     J sites = J::array();
-    for (int i = 1; i <= m.AClength && i <= kMaxRecords; ++i) sites.push_back(Site(m.AC[i], i, false));
-    for (int i = 1; i <= m.AAlength && i <= kMaxRecords; ++i) sites.push_back(Site(m.AA[i], i, false));
+    for (int i = 1; i <= m.AClength && i <= kMaxRecords; ++i) sites.push_back(Site(m.AC[i], i, true, false));
+    for (int i = 1; i <= m.AAlength && i <= kMaxRecords; ++i) sites.push_back(Site(m.AA[i], i, false, false));
     d["sites"] = sites;
     J gen = J::array();
     for (int i = m.AClength + 1; i <= m.AClength + m.GACLength && i <= kMaxRecords; ++i)
-        gen.push_back(Site(m.AC[i], i, true));
+        gen.push_back(Site(m.AC[i], i, true, true));
     for (int i = m.AAlength + 1; i <= m.AAlength + m.GAALength && i <= kMaxRecords; ++i)
-        gen.push_back(Site(m.AA[i], i, true));
+        gen.push_back(Site(m.AA[i], i, false, true));
     d["generated_atoms"] = gen;
 
     J cat = J::array(), an = J::array();
