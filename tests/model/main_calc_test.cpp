@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 
 #include "charge/bv_default_table.hpp"
@@ -60,6 +61,7 @@ TEST(Pipeline, RockSalt_CationCentredRunGivesFormalChargesAndZeroGII) {
 }
 
 TEST(Pipeline, RockSalt_BothDirectionsKeepTheirOwnTiming) {
+    unsetenv("QUARZEL_BVPARM");  // no parameter file anywhere
     Model m = test::RockSaltSupercell(1, 1, 1);
     RecordingSink sink;
     ASSERT_TRUE(Calculate(m, sink));
