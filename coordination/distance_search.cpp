@@ -22,6 +22,11 @@ constexpr double kSelfDistance = 1.0;
 // Per-centre thresholds (manual coordination) accept a distance up to the chosen one plus this,
 // so that the ligand whose distance was chosen is kept despite rounding.
 constexpr double kPerCentreSlack = 0.00001;
+// Bond-type thresholds are shown and stored rounded (12 decimals when built from the polyhedra,
+// 4 decimals once confirmed in the settings dialog); a distance within half a unit of the fourth
+// decimal above the threshold still counts, so that the table built from the polyhedra keeps
+// their longest bonds.
+constexpr double kBondTypeSlack = 0.00005;
 // Nearest when no atom of the same kind lies farther than kSelfDistance.
 constexpr double kNoNearest = 999;
 // Relative and absolute margins of the plane-distance pre-test: it only skips translations whose
@@ -184,7 +189,7 @@ int SearchCentre(Model& m, int ca, int w, const Metric& g, const Acceptance& acc
         } else if (acc.option == kThresBondType) {
             const auto limit = ca == 1 ? types->Limit(w, j) : types->Limit(j, w);
             if (!limit) continue;  // a species pair that has no table row is not bonded
-            maxDistance = *limit;
+            maxDistance = *limit + kBondTypeSlack;
         }
         const double reach = acc.Reach(maxDistance, r.Nearest);
         const double bx = r.X - lig.X, by = r.Y - lig.Y, bz = r.Z - lig.Z;

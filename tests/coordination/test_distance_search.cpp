@@ -155,6 +155,23 @@ TEST(GetDistances, BondTypeTableFromThePolyhedraReproducesThem) {
     EXPECT_EQ(m.AA[1].Coor, 2);
 }
 
+TEST(GetDistances, BondTypeTableRoundedDownStillKeepsTheLongestBond) {
+    // CsCl type, a = 3 Å: eight bonds of 1.5·sqrt(3) = 2.598076211353316 Å, whose 12-decimal
+    // text 2.598076211353 lies below the bond length.
+    Model m = MakeModel(3, 3, 3, {{"Cs1", "(Cs)", 0, 0, 0}}, {{"Cl1", "(Cl)", 0.5, 0.5, 0.5}}, 3.0);
+    RecordingSink sink;
+    ASSERT_TRUE(GetDistances(m, sink));
+    ASSERT_EQ(m.AC[1].Coor, 8);
+    GetMaxBondLengths(m);
+    EXPECT_EQ(m.MaxBondLengths[1][3], "2.598076211353");
+    m.ThresOption = kThresBondType;
+    ASSERT_TRUE(GetDistances(m, sink));
+    EXPECT_EQ(m.AC[1].Coor, 8);
+    // A threshold more than half a unit of the fourth decimal below the bonds drops them all.
+    m.MaxBondLengths[1][3] = "2.5980";
+    EXPECT_FALSE(GetDistances(m, sink));
+}
+
 TEST(GetDistances, PerCentreThresholdAcceptsTheChosenDistanceOnly) {
     // Ti1 limited to 2 Å: O1 at 2 + 0.000005 Å is kept, O2 at 2 + 0.00002 Å is not.
     Model m = MakeModel(20, 20, 20, {At("Ti1", "(Ti)", 5, 10, 10)},
