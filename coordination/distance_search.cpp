@@ -319,7 +319,9 @@ bool GetDistances(Model& m, MessageSink& sink) {
     m.IsCoordination = true;
     m.TotACLength = m.AClength + m.GACLength;
     m.TotAALength = m.AAlength + m.GAALength;
-    if (m.NearestLimit) GetNearest(m);
+    // Per-centre thresholds live in Nearest and ignore the nearest-central-atom limit; filling
+    // Nearest then would only destroy the thresholds chosen by the user.
+    if (m.NearestLimit && m.ThresOption != kThresPerCentre) GetNearest(m);
     if (m.ThresOption == kThresGlobal) {
         auto clear = [](std::vector<TAtoms>& side, int n) {
             for (int i = 1; i <= n; ++i) {

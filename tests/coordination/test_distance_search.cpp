@@ -186,6 +186,12 @@ TEST(GetDistances, PerCentreThresholdAcceptsTheChosenDistanceOnly) {
     EXPECT_EQ(m.AC[1].BondingAtoms[1], "O1");
     EXPECT_EQ(m.AC[1].BondingAtoms[2], "O3");
     EXPECT_EQ(m.AA[2].Coor, 1);  // O2's own limit is wider: the bond is one-sided
+
+    // A nearest-central-atom limit left switched on does not overwrite the chosen thresholds.
+    m.NearestLimit = true;
+    ASSERT_TRUE(GetDistances(m, sink));
+    EXPECT_DOUBLE_EQ(m.AC[1].Nearest, 2.0);
+    EXPECT_EQ(m.AC[1].Coor, 2);
 }
 
 TEST(GetDistances, NearestCentralAtomLimit) {
