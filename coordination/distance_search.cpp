@@ -400,4 +400,18 @@ void GetMaxBondLengths(Model& m) {
     m.GotMaxLengths = true;
 }
 
+bool SetBondTypeThreshold(Model& m, const std::string& cation, const std::string& anion,
+                          double length) {
+    int row = 0;
+    for (int i = 1; i <= m.BondTypesNr; ++i)
+        if (m.MaxBondLengths[i][1] == cation && m.MaxBondLengths[i][2] == anion) row = i;
+    if (row == 0) {
+        if (m.BondTypesNr >= kMaxBondTypes) return false;
+        row = ++m.BondTypesNr;
+        m.MaxBondLengths[row] = {"", cation, anion, ""};
+    }
+    m.MaxBondLengths[row][3] = xFloatToStr(length);
+    return true;
+}
+
 }  // namespace quarzel

@@ -142,6 +142,20 @@ TEST(GetDistances, BondTypeThresholds_RowLimitsAndMissingRowMeansNoBond) {
     EXPECT_EQ(m.AC[2].Coor, 2);
 }
 
+TEST(SetBondTypeThreshold, ReplacesTheRowOfThePairOrAppendsOne) {
+    Model m = MakeModel(10, 10, 10, {}, {});
+    EXPECT_TRUE(SetBondTypeThreshold(m, "(Si)", "(O)", 1.7));
+    EXPECT_TRUE(SetBondTypeThreshold(m, "(Al)", "(O)", 2.1));
+    EXPECT_TRUE(SetBondTypeThreshold(m, "(Si)", "(O)", 1.75));
+    ASSERT_EQ(m.BondTypesNr, 2);
+    EXPECT_EQ(m.MaxBondLengths[1][3], "1.75");
+    EXPECT_EQ(m.MaxBondLengths[2][1], "(Al)");
+    for (int i = 3; i <= kMaxBondTypes; ++i)
+        EXPECT_TRUE(SetBondTypeThreshold(m, "(M" + std::to_string(i) + ")", "(O)", 2));
+    EXPECT_FALSE(SetBondTypeThreshold(m, "(Zr)", "(O)", 2));
+    EXPECT_EQ(m.BondTypesNr, kMaxBondTypes);
+}
+
 TEST(GetDistances, BondTypeTableFromThePolyhedraReproducesThem) {
     Model m = Octahedron();
     RecordingSink sink;
