@@ -1,6 +1,9 @@
 // CSV export of the charge-distribution summary for spreadsheets.
 #include "report/csv_export.hpp"
 
+#include <locale>
+#include <stdexcept>
+
 #include "model/text_helpers.hpp"
 #include "report/report_file.hpp"
 #include "report/results.hpp"
@@ -8,6 +11,15 @@
 namespace quarzel {
 
 std::string CsvSeparator(std::string_view decimalSeparator) { return decimalSeparator == "." ? "," : ";"; }
+
+std::string LocaleDecimalSeparator(const std::string& localeName) {
+    try {
+        const std::locale loc(localeName.c_str());
+        return std::string(1, std::use_facet<std::numpunct<char>>(loc).decimal_point());
+    } catch (const std::runtime_error&) {
+        return ".";  // unknown or unavailable locale name
+    }
+}
 
 namespace {
 

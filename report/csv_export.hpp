@@ -16,6 +16,11 @@ namespace quarzel {
 // the user's environment locale, the GUI from QLocale.
 std::string CsvSeparator(std::string_view decimalSeparator);
 
+// Decimal separator of a named locale ("" = the user's environment locale, as set by LANG /
+// LC_NUMERIC / LC_ALL), read without changing the program's global locale; "." when the locale
+// is unknown. For front ends without a toolkit locale (the command line).
+std::string LocaleDecimalSeparator(const std::string& localeName = "");
+
 // Rows of the charge-distribution summary table; ca = 1 cation-centred, any other anion-centred.
 std::vector<std::string> BuildCSV(const Model& m, int ca, std::string_view decimalSeparator);
 

@@ -15,6 +15,12 @@ TEST(CsvSeparator, CommaOnlyForPointDecimalSeparator) {
     EXPECT_EQ(CsvSeparator("\xD9\xAB"), ";");  // Arabic decimal separator
 }
 
+TEST(CsvSeparator, LocaleDecimalSeparatorOfKnownAndUnknownLocales) {
+    EXPECT_EQ(LocaleDecimalSeparator("C"), ".");
+    EXPECT_EQ(LocaleDecimalSeparator("xx_NOWHERE.bogus"), ".");
+    EXPECT_FALSE(LocaleDecimalSeparator().empty());
+}
+
 // Whole cation-centred table of the hand-built rutile model, written out by hand.
 TEST(SaveCSV, MiniRutileCationCentred) {
     Model m = test::MiniRutile();
