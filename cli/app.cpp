@@ -9,6 +9,7 @@
 #include "cli/file_job.hpp"
 #include "cli/file_list.hpp"
 #include "cli/options.hpp"
+#include "report/csv_export.hpp"
 
 namespace quarzel::cli {
 
@@ -59,7 +60,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     io.out = &out;
     io.err = &err;
     io.errIsTerminal = errIsTerminal;
-    io.csvSeparator = decimalSeparator == "." ? "," : ";";
+    io.csvSeparator = CsvSeparator(decimalSeparator);
     FileProcessor process = [&o, &decimalSeparator](const InputFile& f) {
         return ProcessFile(f, o, decimalSeparator);
     };

@@ -9,19 +9,25 @@
 #include "input/cif_reader.hpp"
 #include "model/message_sink.hpp"
 
-#if __has_include("geometry/pol_geometry.hpp") && __has_include("report/csv_export.hpp")
-#define QUARZEL_CLI_HAVE_CORE 1
 #include "cli/json_export.hpp"
 #include "coordination/distance_search.hpp"
-#include "geometry/pol_geometry.hpp"
 #include "model/main_calc.hpp"
 #include "model/settings_validation.hpp"
 #include "report/csv_export.hpp"
-#include "report/pol_csv_export.hpp"
 #include "report/report_file.hpp"
 #include "report/results.hpp"
+// The polyhedron geometry and its tables join the build as they land.
+#if __has_include("geometry/pol_geometry.hpp")
+#define QUARZEL_CLI_HAVE_GEOMETRY 1
+#include "geometry/pol_geometry.hpp"
 #else
-#define QUARZEL_CLI_HAVE_CORE 0
+#define QUARZEL_CLI_HAVE_GEOMETRY 0
+#endif
+#if __has_include("report/pol_csv_export.hpp")
+#define QUARZEL_CLI_HAVE_GEOMETRY_CSV 1
+#include "report/pol_csv_export.hpp"
+#else
+#define QUARZEL_CLI_HAVE_GEOMETRY_CSV 0
 #endif
 
 namespace quarzel::cli {
@@ -48,8 +54,6 @@ std::string LastMessage(const RecordingSink& sink, std::size_t from, const std::
 
 }  // namespace
 
-#if QUARZEL_CLI_HAVE_CORE
-
 namespace {
 
 // Fills the bond-type table of the file (longest bond of each species pair within the maximum
@@ -71,9 +75,13 @@ bool PrepareBondTypes(Model& m, const CliOptions& o, SettingsEntries& e, Recordi
                 row.length = bt.length;
                 found = true;
             }
-        if (!found)
-            notes.push_back("No " + BondTypeCaption(bt.cation, bt.anion) +
-                            " bonds within the maximum coordination radius; its length is not used.");
+        if (!found) {
+            // Not among the bonds found within the maximum radius: a row of its own, as
+            // SetBondTypeThreshold adds one, and a note in case the species key is mistyped.
+            e.BondTypes.push_back({bt.cation, bt.anion, bt.length});
+            notes.push_back("Bond type " + BondTypeCaption(bt.cation, bt.anion) +
+                            " has no bond within the maximum coordination radius; added.");
+        }
     }
     return true;
 }
@@ -155,7 +163,13 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
     }
     ReportLines shown = std::move(report);
     if (o.geometry) {
-        if (!RunPolyhedronGeometry(m, sink)) {
+#if QUARZEL_CLI_HAVE_GEOMETRY
+        const bool geometryDone = RunPolyhedronGeometry(m, sink);
+#else
+        const bool geometryDone = false;
+        sink.Message("The polyhedron geometry is not part of this build.");
+#endif
+        if (!geometryDone) {
             r.report = JoinLf(shown);
             return fail(LastMessage(sink, seen, "The polyhedron geometry failed."));
         }
@@ -170,8 +184,12 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
     }
     r.report = JoinLf(shown);
     if (!o.csvFile.empty()) {
+#if QUARZEL_CLI_HAVE_GEOMETRY_CSV
         std::vector<std::string> rows = o.geometry ? BuildPolGeomCSV(m, ca, decimalSeparator)
                                                    : BuildCSV(m, ca, decimalSeparator);
+#else
+        std::vector<std::string> rows = BuildCSV(m, ca, decimalSeparator);
+#endif
         if (!WriteTextLines(o.csvFile, rows, sink)) return fail(LastMessage(sink, seen, "Cannot write " + o.csvFile + "."));
         r.written.push_back(o.csvFile);
     }
@@ -187,30 +205,5 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
     return r;
 }
 
-#else
-
-FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::string&) {
-    FileOutcome r;
-    r.path = f.path;
-    r.row.file = f.path;
-    auto m = std::make_unique<Model>();
-    SetDefaultSettings(*m);
-    RecordingSink sink;
-    std::size_t seen = 0;
-    if (!ReadCifFile(*m, f.path, sink)) {
-        r.error = r.row.message = LastMessage(sink, seen, "The file could not be read.");
-        return r;
-    }
-    TakeWarnings(sink, seen, r);
-    if (o.sites) {
-        r.report = JoinLf(SitesLines(*m));
-        r.ok = r.row.ok = true;
-        return r;
-    }
-    r.error = r.row.message = "The calculation is not part of this build.";
-    return r;
-}
-
-#endif
 
 }  // namespace quarzel::cli
