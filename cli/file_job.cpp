@@ -13,6 +13,7 @@
 #include "coordination/distance_search.hpp"
 #include "model/main_calc.hpp"
 #include "model/settings_validation.hpp"
+#include "model/text_helpers.hpp"
 #include "report/csv_export.hpp"
 #include "report/report_file.hpp"
 #include "report/results.hpp"
@@ -94,7 +95,7 @@ std::string ReportPath(const Model& m, const CliOptions& o, int kind) {
 
 void FillRow(const Model& m, int ca, FileOutcome& r) {
     TableRow& row = r.row;
-    row.formula = m.StructureFormula;
+    row.formula = ElimEndBlanks(m.StructureFormula);
     row.sites = m.AClength + m.AAlength;
     row.iterations = m.iterations;
     // Cation-centred: cations carry QX, anions QA; anion-centred the other way round.
