@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <unordered_map>
 
 #include "input/site_table.hpp"
 #include "model/text_helpers.hpp"
@@ -262,22 +263,20 @@ private:
         std::vector<std::string> ordered;
         for (const auto& r : raw) if (Contains(r, "+")) ordered.push_back(r);
         for (const auto& r : raw) if (!Contains(r, "+")) ordered.push_back(r);
-        // Rows at the same position (same coordinate texts) next to each other.
-        auto position = [&](const std::string& r) {
-            return Col(r, col_[kTagX]) + Col(r, col_[kTagY]) + Col(r, col_[kTagZ]);
-        };
-        std::vector<std::string> grouped;
-        std::vector<bool> taken(ordered.size(), false);
+        // Rows at the same position (same coordinate texts) next to each other, in the order of
+        // each position's first row.
+        std::vector<std::string> keys;
+        std::unordered_map<std::string, std::vector<std::size_t>> rowsAt;
         for (std::size_t i = 0; i < ordered.size(); ++i) {
-            if (taken[i]) continue;
-            grouped.push_back(ordered[i]);
-            const std::string pos = position(ordered[i]);
-            for (std::size_t j = i + 1; j < ordered.size(); ++j) {
-                if (!taken[j] && position(ordered[j]) == pos) {
-                    grouped.push_back(ordered[j]);
-                    taken[j] = true;
-                }
-            }
+            const std::string& r = ordered[i];
+            std::string pos = Col(r, col_[kTagX]) + Col(r, col_[kTagY]) + Col(r, col_[kTagZ]);
+            auto& at = rowsAt[pos];
+            if (at.empty()) keys.push_back(pos);
+            at.push_back(i);
+        }
+        std::vector<std::string> grouped;
+        for (const std::string& pos : keys) {
+            for (std::size_t i : rowsAt[pos]) grouped.push_back(ordered[i]);
         }
         for (const std::string& r : grouped) SiteRowFrom(RepTabs(r));
 
