@@ -50,6 +50,14 @@ std::string Cleaned(const std::string& line) {
 // Column of a blank-separated line; an absent column (-1) reads as column 0.
 std::string Col(const std::string& line, int index) { return GetCol(' ', line, std::max(index, 0)); }
 
+// Column of an atom-site row. A row cut short has no value in its missing columns (instead of
+// repeating its last value, which would read a z coordinate as the occupancy).
+std::string RowCol(const std::string& row, int index) {
+    const std::string trimmed = ElimEndBlanks(row);
+    if (index > 0 && CountBlanks(ElimDupBlanks(trimmed)) < index) return std::string();
+    return Col(trimmed, index);
+}
+
 // The value of a number text, or false when the text is no finite number.
 bool ReadNumber(const std::string& text, double& value) {
     try {
@@ -269,7 +277,7 @@ private:
         std::unordered_map<std::string, std::vector<std::size_t>> rowsAt;
         for (std::size_t i = 0; i < ordered.size(); ++i) {
             const std::string& r = ordered[i];
-            std::string pos = Col(r, col_[kTagX]) + Col(r, col_[kTagY]) + Col(r, col_[kTagZ]);
+            std::string pos = RowCol(r, col_[kTagX]) + RowCol(r, col_[kTagY]) + RowCol(r, col_[kTagZ]);
             auto& at = rowsAt[pos];
             if (at.empty()) keys.push_back(pos);
             at.push_back(i);
@@ -300,18 +308,18 @@ private:
 
     void SiteRowFrom(const std::string& cifline) {
         SiteRow row;
-        row[kColLabel] = Col(cifline, col_[kTagLabel]);
-        const std::string typeText = Col(cifline, col_[kTagType]);
+        row[kColLabel] = RowCol(cifline, col_[kTagLabel]);
+        const std::string typeText = RowCol(cifline, col_[kTagType]);
         const std::string symbol = GetSymbol(typeText);
         if (!ValidSymbol(symbol)) Stop(symbol + kMsgNotValidSymbol);
         row[kColSymbol] = row[kColPopulation] = row[kColRo] = symbol;
 
-        row[kColX] = Coordinate(ElimESD(Col(cifline, col_[kTagX])), row[kColLabel]);
-        row[kColY] = Coordinate(ElimESD(Col(cifline, col_[kTagY])), row[kColLabel]);
-        row[kColZ] = Coordinate(ElimESD(Col(cifline, col_[kTagZ])), row[kColLabel]);
+        row[kColX] = Coordinate(ElimESD(RowCol(cifline, col_[kTagX])), row[kColLabel]);
+        row[kColY] = Coordinate(ElimESD(RowCol(cifline, col_[kTagY])), row[kColLabel]);
+        row[kColZ] = Coordinate(ElimESD(RowCol(cifline, col_[kTagZ])), row[kColLabel]);
 
         double occ = 0;
-        const std::string occText = ElimESD(Col(cifline, col_[kTagOcc]));
+        const std::string occText = ElimESD(RowCol(cifline, col_[kTagOcc]));
         if (occText.empty() || !ReadNumber(occText, occ)) Stop(kMsgOccupancyError);
         row[kColOccupancy] = FF("0.000", occ);
         row[kColPopulation] = row[kColOccupancy] + "." + row[kColPopulation];
@@ -323,7 +331,7 @@ private:
             // Without a type-symbol or oxidation-number column there is no charge to read (the
             // label's digits are a site number, not a charge).
             if (col_[kTagOxidation] < 0 && col_[kTagType] < 0) Stop(kMsgChargeError);
-            const std::string token = Col(cifline, col_[kTagOxidation] >= 0 ? col_[kTagOxidation] : col_[kTagType]);
+            const std::string token = RowCol(cifline, col_[kTagOxidation] >= 0 ? col_[kTagOxidation] : col_[kTagType]);
             if (!ReadCharge(token, sgn, charge, magnitude)) Stop(kMsgChargeError);
             found = true;
         } else {
