@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <unordered_map>
 
 #include "input/site_table.hpp"
 #include "model/text_helpers.hpp"
@@ -48,6 +49,14 @@ std::string Cleaned(const std::string& line) {
 
 // Column of a blank-separated line; an absent column (-1) reads as column 0.
 std::string Col(const std::string& line, int index) { return GetCol(' ', line, std::max(index, 0)); }
+
+// Column of an atom-site row. A row cut short has no value in its missing columns (instead of
+// repeating its last value, which would read a z coordinate as the occupancy).
+std::string RowCol(const std::string& row, int index) {
+    const std::string trimmed = ElimEndBlanks(row);
+    if (index > 0 && CountBlanks(ElimDupBlanks(trimmed)) < index) return std::string();
+    return Col(trimmed, index);
+}
 
 // The value of a number text, or false when the text is no finite number.
 bool ReadNumber(const std::string& text, double& value) {
@@ -262,22 +271,20 @@ private:
         std::vector<std::string> ordered;
         for (const auto& r : raw) if (Contains(r, "+")) ordered.push_back(r);
         for (const auto& r : raw) if (!Contains(r, "+")) ordered.push_back(r);
-        // Rows at the same position (same coordinate texts) next to each other.
-        auto position = [&](const std::string& r) {
-            return Col(r, col_[kTagX]) + Col(r, col_[kTagY]) + Col(r, col_[kTagZ]);
-        };
-        std::vector<std::string> grouped;
-        std::vector<bool> taken(ordered.size(), false);
+        // Rows at the same position (same coordinate texts) next to each other, in the order of
+        // each position's first row.
+        std::vector<std::string> keys;
+        std::unordered_map<std::string, std::vector<std::size_t>> rowsAt;
         for (std::size_t i = 0; i < ordered.size(); ++i) {
-            if (taken[i]) continue;
-            grouped.push_back(ordered[i]);
-            const std::string pos = position(ordered[i]);
-            for (std::size_t j = i + 1; j < ordered.size(); ++j) {
-                if (!taken[j] && position(ordered[j]) == pos) {
-                    grouped.push_back(ordered[j]);
-                    taken[j] = true;
-                }
-            }
+            const std::string& r = ordered[i];
+            std::string pos = RowCol(r, col_[kTagX]) + RowCol(r, col_[kTagY]) + RowCol(r, col_[kTagZ]);
+            auto& at = rowsAt[pos];
+            if (at.empty()) keys.push_back(pos);
+            at.push_back(i);
+        }
+        std::vector<std::string> grouped;
+        for (const std::string& pos : keys) {
+            for (std::size_t i : rowsAt[pos]) grouped.push_back(ordered[i]);
         }
         for (const std::string& r : grouped) SiteRowFrom(RepTabs(r));
 
@@ -301,18 +308,18 @@ private:
 
     void SiteRowFrom(const std::string& cifline) {
         SiteRow row;
-        row[kColLabel] = Col(cifline, col_[kTagLabel]);
-        const std::string typeText = Col(cifline, col_[kTagType]);
+        row[kColLabel] = RowCol(cifline, col_[kTagLabel]);
+        const std::string typeText = RowCol(cifline, col_[kTagType]);
         const std::string symbol = GetSymbol(typeText);
         if (!ValidSymbol(symbol)) Stop(symbol + kMsgNotValidSymbol);
         row[kColSymbol] = row[kColPopulation] = row[kColRo] = symbol;
 
-        row[kColX] = Coordinate(ElimESD(Col(cifline, col_[kTagX])), row[kColLabel]);
-        row[kColY] = Coordinate(ElimESD(Col(cifline, col_[kTagY])), row[kColLabel]);
-        row[kColZ] = Coordinate(ElimESD(Col(cifline, col_[kTagZ])), row[kColLabel]);
+        row[kColX] = Coordinate(ElimESD(RowCol(cifline, col_[kTagX])), row[kColLabel]);
+        row[kColY] = Coordinate(ElimESD(RowCol(cifline, col_[kTagY])), row[kColLabel]);
+        row[kColZ] = Coordinate(ElimESD(RowCol(cifline, col_[kTagZ])), row[kColLabel]);
 
         double occ = 0;
-        const std::string occText = ElimESD(Col(cifline, col_[kTagOcc]));
+        const std::string occText = ElimESD(RowCol(cifline, col_[kTagOcc]));
         if (occText.empty() || !ReadNumber(occText, occ)) Stop(kMsgOccupancyError);
         row[kColOccupancy] = FF("0.000", occ);
         row[kColPopulation] = row[kColOccupancy] + "." + row[kColPopulation];
@@ -324,7 +331,7 @@ private:
             // Without a type-symbol or oxidation-number column there is no charge to read (the
             // label's digits are a site number, not a charge).
             if (col_[kTagOxidation] < 0 && col_[kTagType] < 0) Stop(kMsgChargeError);
-            const std::string token = Col(cifline, col_[kTagOxidation] >= 0 ? col_[kTagOxidation] : col_[kTagType]);
+            const std::string token = RowCol(cifline, col_[kTagOxidation] >= 0 ? col_[kTagOxidation] : col_[kTagType]);
             if (!ReadCharge(token, sgn, charge, magnitude)) Stop(kMsgChargeError);
             found = true;
         } else {

@@ -73,6 +73,9 @@ std::vector<MessageCase> StopCases() {
          P1Cif("loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
                "_atom_site_fract_z\nNa1 Na+ 0.0 0.0 0.0\n"),
          "Error reading occupancies."},
+        // A row cut short: its missing values are not taken from its last column.
+        {"RowWithoutOccupancy", P1Cif(kSiteHeader + "Na1 Na+ 0.0 0.0 0.5\n"), "Error reading occupancies."},
+        {"RowWithoutZ", P1Cif(kSiteHeader + "Na1 Na+ 0.0 0.5\n"), "Error reading atom coordinates - Na1"},
         {"OccupancyUnknown", P1Cif(kSiteHeader + "Na1 Na+ 0.0 0.0 0.0 ?\n"), "Error reading occupancies."},
         {"NoOperatorsOutsideP1",
          [] {
