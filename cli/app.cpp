@@ -1,5 +1,6 @@
 // The whole command-line program behind main(): options, input files, batch run, exit status.
 #include "cli/app.hpp"
+#include "cli/cli.hpp"
 
 #include <filesystem>
 #include <ostream>
@@ -19,7 +20,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
            const std::string& decimalSeparator, bool errIsTerminal) {
     ParseResult p = ParseArgs(args);
     if (!p.error.empty()) {
-        err << "quarzel-cli: " << p.error << "\n";
+        err << "quarzel-cli: " << p.error << "\n"
+            << "Usage: quarzel-cli [OPTIONS] FILE_OR_FOLDER...   (quarzel-cli --help lists the options)\n";
         return kExitUsage;
     }
     const CliOptions& o = p.options;
@@ -65,6 +67,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return ProcessFile(f, o, decimalSeparator);
     };
     return RunBatch(files, o, process, io);
+}
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return RunCli(args, out, err, ".", false);
 }
 
 }  // namespace quarzel::cli

@@ -104,7 +104,8 @@ int RunBatch(const std::vector<InputFile>& files, const CliOptions& o, const Fil
         for (const auto& w : r.warnings) err << prefix << w << "\n";
         if (!r.ok) {
             allOk = false;
-            err << r.path << ": " << r.error << "\n";
+            // One file: the message alone, as a message box would show it; several: with the file.
+            err << prefix << r.error << "\n";
         }
         if (!r.bvSource.empty() && r.bvSource != lastSource) {
             err << "Bond-valence parameters: " << r.bvSource << "\n";
