@@ -127,6 +127,8 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
     Model& m = *model;
     SetDefaultSettings(m);
     m.BVParmPath = o.bvparm;
+    for (const auto& ox : o.oxidation) m.ReaderDefaultCharges.emplace_back(ox.element, ox.charge);
+    m.ReaderDefaultOccupancy = o.defaultOccupancy;
     RecordingSink sink;
     std::size_t seen = 0;
     if (!ReadCifFile(m, f.path, sink)) return fail(LastMessage(sink, seen, "The file could not be read."));
