@@ -311,7 +311,9 @@ private:
     void SiteRowFrom(const std::string& cifline) {
         SiteRow row;
         row[kColLabel] = RowCol(cifline, col_[kTagLabel]);
-        const std::string typeText = RowCol(cifline, col_[kTagType]);
+        // Without a type-symbol column the symbol comes from the label, wherever the label
+        // column stands (not from the row's first column, which may hold a coordinate).
+        const std::string typeText = RowCol(cifline, col_[kTagType] >= 0 ? col_[kTagType] : col_[kTagLabel]);
         const std::string symbol = GetSymbol(typeText);
         if (!ValidSymbol(symbol)) Stop(symbol + kMsgNotValidSymbol);
         row[kColSymbol] = row[kColPopulation] = row[kColRo] = symbol;
