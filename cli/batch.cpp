@@ -60,7 +60,7 @@ int RunBatch(const std::vector<InputFile>& files, const CliOptions& o, const Fil
     std::ostream& err = *io.err;
     const std::size_t total = files.size();
     const bool several = total > 1;
-    ProgressLine progress(err, (o.progress || io.errIsTerminal) && several, total);
+    ProgressLine progress(err, (o.progress || io.errIsTerminal) && several, io.errIsTerminal, total);
 
     std::vector<std::optional<FileOutcome>> results(total);
     std::mutex mu;

@@ -13,24 +13,40 @@ std::string ProgressText(std::size_t done, std::size_t total, double seconds, st
     return s;
 }
 
-ProgressLine::ProgressLine(std::ostream& err, bool enabled, std::size_t total)
-    : err_(err), enabled_(enabled), total_(total), start_(std::chrono::steady_clock::now()) {}
+// Interval between the plain progress lines written to something other than a terminal.
+constexpr std::chrono::seconds kPlainInterval{5};
+
+ProgressLine::ProgressLine(std::ostream& err, bool enabled, bool terminal, std::size_t total)
+    : err_(err), enabled_(enabled), terminal_(terminal), total_(total),
+      lastPlain_(std::chrono::steady_clock::now()), start_(lastPlain_) {}
 
 void ProgressLine::Update(std::size_t done, std::size_t failed) {
     if (!enabled_) return;
-    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const auto now = std::chrono::steady_clock::now();
+    double t = std::chrono::duration<double>(now - start_).count();
+    if (!terminal_) {
+        if (now - lastPlain_ < kPlainInterval) return;
+        lastPlain_ = now;
+        err_ << "progress: " << ProgressText(done, total_, t, failed) << "\n" << std::flush;
+        return;
+    }
     err_ << "\r\033[K" << ProgressText(done, total_, t, failed) << std::flush;
     shown_ = true;
 }
 
 void ProgressLine::Clear() {
-    if (!enabled_ || !shown_) return;
+    if (!enabled_ || !terminal_ || !shown_) return;
     err_ << "\r\033[K" << std::flush;
     shown_ = false;
 }
 
 void ProgressLine::Finish(std::size_t done, std::size_t failed) {
     if (!enabled_) return;
+    if (!terminal_) {
+        double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        err_ << "progress: " << ProgressText(done, total_, t, failed) << "\n" << std::flush;
+        return;
+    }
     Update(done, failed);
     err_ << "\n" << std::flush;
     shown_ = false;

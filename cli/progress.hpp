@@ -11,10 +11,11 @@ namespace quarzel::cli {
 std::string ProgressText(std::size_t done, std::size_t total, double seconds, std::size_t failed);
 
 // Keeps one progress line at the bottom of a terminal: Update rewrites it in place, Clear
-// removes it before other text is printed, Finish ends it with a line break.
+// removes it before other text is printed, Finish ends it with a line break. On anything else
+// (a log file with --progress) it writes a plain line every few seconds instead.
 class ProgressLine {
 public:
-    ProgressLine(std::ostream& err, bool enabled, std::size_t total);
+    ProgressLine(std::ostream& err, bool enabled, bool terminal, std::size_t total);
     void Update(std::size_t done, std::size_t failed);
     void Clear();
     void Finish(std::size_t done, std::size_t failed);
@@ -23,7 +24,9 @@ public:
 private:
     std::ostream& err_;
     bool enabled_;
+    bool terminal_;
     std::size_t total_;
+    std::chrono::steady_clock::time_point lastPlain_;
     bool shown_ = false;
     std::chrono::steady_clock::time_point start_;
 };

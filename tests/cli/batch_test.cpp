@@ -7,6 +7,7 @@
 
 #include "cli/batch.hpp"
 #include "cli/file_list.hpp"
+#include "cli/progress.hpp"
 #include "cli/summary_table.hpp"
 #include "cli_test_util.hpp"
 #include "support/test_support.hpp"
@@ -141,6 +142,34 @@ TEST(InputFiles, FoldersRecurseForCifInPathOrder) {
                                                "gone.cif"}));
     EXPECT_EQ(files[4].error, "");  // a file named explicitly is taken whatever its extension
     EXPECT_EQ(files[5].error, "No such file or folder.");
+}
+
+}  // namespace
+}  // namespace quarzel::cli
+
+namespace quarzel::cli {
+namespace {
+
+TEST(Progress, TextAndPlainFinalLine) {
+    EXPECT_EQ(ProgressText(12, 510, 3.44, 0), "12/510 files, 3.4 s");
+    EXPECT_EQ(ProgressText(3, 3, 0.04, 1), "3/3 files, 0.0 s, 1 failed");
+    CliOptions o;
+    o.progress = true;
+    std::ostringstream out, err;
+    BatchIo io;
+    io.out = &out;
+    io.err = &err;
+    RunBatch({{"a-good.cif", ""}, {"b-bad.cif", ""}}, o, FakeProcess, io);
+    // Not a terminal: no control characters, one plain closing line.
+    EXPECT_EQ(err.str().find('\r'), std::string::npos);
+    EXPECT_NE(err.str().find("progress: 2/2 files, "), std::string::npos);
+    EXPECT_NE(err.str().find(", 1 failed\n"), std::string::npos);
+    // Without --progress and without a terminal nothing is said about progress.
+    std::ostringstream err2;
+    io.err = &err2;
+    o.progress = false;
+    RunBatch({{"a-good.cif", ""}, {"b-bad.cif", ""}}, o, FakeProcess, io);
+    EXPECT_EQ(err2.str().find("progress"), std::string::npos);
 }
 
 }  // namespace
