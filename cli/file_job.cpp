@@ -1,6 +1,7 @@
 // One input file from reading to reports: the work a batch thread does, on a Model of its own.
 #include "cli/file_job.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -87,6 +88,42 @@ bool PrepareBondTypes(Model& m, const CliOptions& o, SettingsEntries& e, Recordi
     return true;
 }
 
+// Per-centre thresholds as the manual coordination sets them: every centre's limit becomes the
+// distance of its chosen last ligand (by default its farthest ligand within the maximum radius).
+bool PreparePerCentre(Model& m, const CliOptions& o, SettingsEntries& e, RecordingSink& sink,
+                      std::vector<std::string>& notes) {
+    SettingsEntries global = e;
+    global.ThresOption = 0;
+    global.NearestLimit = global.ExZeroW = false;
+    ApplySettings(m, global);
+    if (!GetDistances(m, sink)) return false;
+    std::vector<bool> used(o.coordination.size(), false);
+    for (int side = 1; side <= 2; ++side) {
+        for (int i = 1; i <= m.Length(side); ++i) {
+            TAtoms& r = m.Side(side)[static_cast<std::size_t>(i)];
+            std::vector<double> d;
+            for (int k = 1; k <= r.Coor; ++k) d.push_back(r.Dist[k]);
+            std::sort(d.begin(), d.end());
+            int n = static_cast<int>(d.size());
+            for (std::size_t c = 0; c < o.coordination.size(); ++c) {
+                if (o.coordination[c].label != r.Atomlabel) continue;
+                used[c] = true;
+                if (o.coordination[c].count > r.Coor)
+                    notes.push_back(r.Atomlabel + " has " + std::to_string(r.Coor) + " ligands within the maximum radius; " +
+                                    "coordination " + std::to_string(o.coordination[c].count) + " is not possible, all are kept.");
+                else
+                    n = o.coordination[c].count;
+            }
+            if (n > 0) r.Nearest = d[static_cast<std::size_t>(n - 1)];
+        }
+    }
+    for (std::size_t c = 0; c < o.coordination.size(); ++c)
+        if (!used[c]) notes.push_back("No centre labelled " + o.coordination[c].label + "; --coordination " +
+                                      o.coordination[c].label + " is not used.");
+    e.NearestLimit = e.ExZeroW = false;
+    return true;
+}
+
 std::string ReportPath(const Model& m, const CliOptions& o, int kind) {
     std::string name = m.Title + ReportSuffix(kind);
     if (!o.outDir.empty()) return (fs::path(o.outDir) / name).string();
@@ -142,6 +179,8 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
     SettingsEntries e = o.settings;
     std::vector<std::string> notes;
     if (e.ThresOption == 1 && !PrepareBondTypes(m, o, e, sink, notes))
+        return fail(LastMessage(sink, seen, "The distance search failed."));
+    if (e.ThresOption == 2 && !PreparePerCentre(m, o, e, sink, notes))
         return fail(LastMessage(sink, seen, "The distance search failed."));
     TakeWarnings(sink, seen, r);
     for (auto& n : notes) r.warnings.push_back(n);

@@ -147,7 +147,8 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
             if ((ok = need(v))) {
                 if (v == "global") o.settings.ThresOption = 0;
                 else if (v == "bond-type") o.settings.ThresOption = 1;
-                else r.error = "Invalid --threshold-mode '" + v + "': use global or bond-type.";
+                else if (v == "polyhedron") o.settings.ThresOption = 2;
+                else r.error = "Invalid --threshold-mode '" + v + "': use global, bond-type or polyhedron.";
                 bondTypeModeSet = true;
             }
         }
@@ -163,6 +164,24 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
                         break;
                     }
                     o.bondTypes.push_back(bt);
+                }
+            }
+        }
+        else if (a == "--coordination") {
+            std::string v;
+            if ((ok = need(v))) {
+                for (const std::string& part : SplitCommas(v)) {
+                    std::size_t eq = part.rfind('=');
+                    CoordinationOption c;
+                    c.label = Trim(part.substr(0, eq == std::string::npos ? 0 : eq));
+                    std::string n = eq == std::string::npos ? "" : Trim(part.substr(eq + 1));
+                    auto res = std::from_chars(n.data(), n.data() + n.size(), c.count);
+                    if (c.label.empty() || n.empty() || res.ec != std::errc() || res.ptr != n.data() + n.size() ||
+                        c.count < 1 || c.count > kMaxLigands) {
+                        r.error = "Invalid --coordination '" + part + "': expected Label=N with N from 1 to 50, e.g. Si1=4";
+                        break;
+                    }
+                    o.coordination.push_back(c);
                 }
             }
         }
@@ -205,6 +224,18 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
             return r;
         }
         o.settings.ThresOption = 1;
+    }
+    if (!o.coordination.empty()) {
+        if (bondTypeModeSet && o.settings.ThresOption != 2) {
+            r.error = "--coordination needs --threshold-mode polyhedron.";
+            return r;
+        }
+        o.settings.ThresOption = 2;
+    }
+    if (o.settings.ThresOption == 2 && (o.settings.NearestLimit || o.settings.ExZeroW)) {
+        // Per-centre limits replace both (the manual coordination clears them).
+        r.error = "--nearest-limit and --exclude-zero-weight do not apply to --threshold-mode polyhedron.";
+        return r;
     }
     if (endLimitGiven) {
         if (o.settings.EndItOption == 0) o.settings.Threshold = endLimit;
@@ -269,15 +300,19 @@ Reports
                            source); FILE ending in .csv or .jsonl (JSON Lines)
 
 Calculation settings (defaults in brackets)
-  --threshold-mode global|bond-type
-                           coordination thresholds: one maximum radius, or a maximum length
-                           per bond type [global]
+  --threshold-mode global|bond-type|polyhedron
+                           coordination thresholds: one maximum radius, a maximum length per
+                           bond type, or a limit per centre [global]
   --max-radius R           maximum coordination radius in angstrom, at most 5.0 [4.0]
   --hydrogen-radius R      coordination radius for hydrogen in angstrom [2.0]
   --bond-type CAT:AN=LEN   maximum bond length of a bond type, e.g. Si:O=1.80 or
                            Fe-Mg:O=2.25; repeat or separate by commas. Implies
                            --threshold-mode bond-type; the other bond types keep the longest
                            bond found within the maximum radius
+  --coordination LABEL=N   coordination number chosen for a centre, e.g. Si1=4,O1=2: its
+                           limit becomes the distance of its N-th nearest ligand found within
+                           the maximum radius; the other centres keep all those ligands.
+                           Repeat or separate by commas. Implies --threshold-mode polyhedron
   --nearest-limit          limit the coordination radius by the distance to the nearest
                            central atom
   --exclude-zero-weight    exclude ligands with zero-weight bonds from the polyhedra

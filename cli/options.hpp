@@ -16,6 +16,12 @@ struct BondTypeOption {
     std::string length;  // "1.80"
 };
 
+// One "Label=N" pair of --coordination: the chosen coordination number of a centre.
+struct CoordinationOption {
+    std::string label;
+    int count = 0;
+};
+
 // One "El=charge" pair of --oxidation.
 struct OxidationOption {
     std::string element;  // "Si"
@@ -42,6 +48,7 @@ struct CliOptions {
     // Calculation settings, as entered (validated by ValidateSettings).
     SettingsEntries settings;
     std::vector<BondTypeOption> bondTypes;  // --bond-type, applied to the file's bond-type table
+    std::vector<CoordinationOption> coordination;  // --coordination, per-centre thresholds
     std::string bvparm;                     // --bvparm FILE
     // Reader options for incomplete files (off by default).
     std::vector<OxidationOption> oxidation;  // --oxidation El=charge,...

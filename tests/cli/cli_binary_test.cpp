@@ -121,6 +121,18 @@ TEST(CliBinary, JsonDocumentHoldsThePolyhedra) {
     EXPECT_TRUE(j["results"]["gii"].is_number());
 }
 
+TEST(CliBinary, ChosenCoordinationNumbersLimitThePolyhedra) {
+    // Forsterite: SiO4 tetrahedra and MgO6 octahedra; within 4 Å far more O atoms are found.
+    TempDir dir("coord");
+    CommandResult r = RunCli("-q --coordination Si1=4,Mg1=6,Mg2=6 --json " + Quote(dir.file("f.json")) + " " +
+                             Quote(ExamplePath("forsterite.cif")));
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json j = nlohmann::json::parse(ReadFile(dir.file("f.json")));
+    EXPECT_EQ(j["settings"]["threshold_mode"], "polyhedron");
+    for (const auto& c : j["cation_polyhedra"])
+        EXPECT_EQ(c["coordination_number"], c["label"] == "Si1" ? 4 : 6) << c["label"];
+}
+
 TEST(CliBinary, SettingsRefusedWithTheDialogMessages) {
     struct Case {
         std::string args, message;

@@ -51,6 +51,15 @@ TEST(CliOptions, BondTypesImplyBondTypeThresholds) {
     EXPECT_EQ(p.options.settings.ThresOption, 1);
 }
 
+TEST(CliOptions, CoordinationImpliesPerCentreThresholds) {
+    ParseResult p = Parse({"--coordination", "Si1=4,Fe1-Mg1=6", "x.cif"});
+    ASSERT_EQ(p.error, "");
+    ASSERT_EQ(p.options.coordination.size(), 2u);
+    EXPECT_EQ(p.options.coordination[1].label, "Fe1-Mg1");
+    EXPECT_EQ(p.options.coordination[1].count, 6);
+    EXPECT_EQ(p.options.settings.ThresOption, 2);
+}
+
 TEST(CliOptions, OxidationPairs) {
     ParseResult p = Parse({"--oxidation", "Si=4,O=-2,Fe=3+,S=2-", "--default-occupancy", "x.cif"});
     ASSERT_EQ(p.error, "");
@@ -88,6 +97,10 @@ TEST(CliOptions, RefusedCommandLines) {
         {{"--table", "t.txt", "x.cif"}, "--table FILE must end in .csv or .jsonl."},
         {{"--save", "--out", "d", "x.cif"}, "Use either --save (reports beside each CIF) or --out DIR, not both."},
         {{"--oxidation", "Xx=2", "x.cif"}, "Xx is not a valid chemical symbol."},
+        {{"--coordination", "Si1=0", "x.cif"}, "Invalid --coordination 'Si1=0': expected Label=N with N from 1 to 50, e.g. Si1=4"},
+        {{"--threshold-mode", "bond-type", "--coordination", "Si1=4", "x.cif"}, "--coordination needs --threshold-mode polyhedron."},
+        {{"--threshold-mode", "polyhedron", "--nearest-limit", "x.cif"},
+         "--nearest-limit and --exclude-zero-weight do not apply to --threshold-mode polyhedron."},
         {{"--frobnicate", "x.cif"}, "Unknown option --frobnicate (see --help)."},
         {{"--csv"}, "Option --csv needs a value."},
         {{"--save=yes", "x.cif"}, "Option --save takes no value."},
@@ -103,7 +116,7 @@ TEST(CliOptions, HelpNamesEveryOption) {
                             "--hydrogen-radius", "--bond-type", "--nearest-limit", "--exclude-zero-weight",
                             "--single-step-weights", "--chardi", "--end-condition", "--end-limit",
                             "--min-dihedral", "--split-distance", "--bvparm", "--oxidation",
-                            "--default-occupancy", "--quiet", "--sites", "--help"})
+                            "--default-occupancy", "--quiet", "--sites", "--help", "--coordination"})
         EXPECT_NE(help.find(opt), std::string::npos) << opt;
     // Every option the help names is accepted by the parser.
     ParseResult p = Parse({"--help"});
