@@ -51,6 +51,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
     }
     if (!o.outDir.empty()) {
+        MarkNameClashes(files, o.outDir);
         std::error_code ec;
         fs::create_directories(o.outDir, ec);
         if (!fs::is_directory(o.outDir, ec)) {

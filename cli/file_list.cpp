@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <system_error>
+
+#include "input/cif_reader.hpp"
 
 namespace quarzel::cli {
 
@@ -47,7 +51,26 @@ std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& inputs)
         std::sort(found.begin(), found.end());
         for (auto& f : found) files.push_back({f, ""});
     }
-    return files;
+    // The same file twice would be calculated twice and written twice at the same moment.
+    std::set<std::string> seen;
+    std::vector<InputFile> unique;
+    for (auto& f : files) {
+        std::error_code ec;
+        std::string key = f.error.empty() ? fs::weakly_canonical(f.path, ec).string() : f.path;
+        if (ec) key = f.path;
+        if (seen.insert(key).second) unique.push_back(std::move(f));
+    }
+    return unique;
+}
+
+void MarkNameClashes(std::vector<InputFile>& files, const std::string& outDir) {
+    std::map<std::string, std::string> first;  // report name -> first file with it
+    for (auto& f : files) {
+        if (!f.error.empty()) continue;
+        auto [it, inserted] = first.emplace(CifTitle(f.path), f.path);
+        if (!inserted)
+            f.error = "Same name as " + it->second + "; its reports would replace those in " + outDir + ".";
+    }
 }
 
 }  // namespace quarzel::cli

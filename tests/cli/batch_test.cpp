@@ -172,5 +172,16 @@ TEST(Progress, TextAndPlainFinalLine) {
     EXPECT_EQ(err2.str().find("progress"), std::string::npos);
 }
 
+TEST(InputFiles, SameFileOnceAndNameClashesInOneOutputFolder) {
+    test::TempDir dir("clash");
+    dir.write("a/rutile.cif", "");
+    dir.write("b/rutile.cif", "");
+    auto files = CollectInputFiles({dir.file("a"), dir.file("a/rutile.cif"), dir.file("b")});
+    ASSERT_EQ(files.size(), 2u);  // a/rutile.cif reached twice counts once
+    MarkNameClashes(files, "out");
+    EXPECT_EQ(files[0].error, "");
+    EXPECT_EQ(files[1].error, "Same name as " + dir.file("a/rutile.cif") + "; its reports would replace those in out.");
+}
+
 }  // namespace
 }  // namespace quarzel::cli
