@@ -6,11 +6,14 @@
 #include <string>
 
 #include "cli/json_export.hpp"
-#include "geometry/pol_geometry.hpp"
 #include "input/cif_reader.hpp"
 #include "model/main_calc.hpp"
 #include "report/csv_export.hpp"
 #include "report/results.hpp"
+#if __has_include("geometry/pol_geometry.hpp")
+#include "geometry/pol_geometry.hpp"
+#define FUZZ_HAVE_GEOMETRY 1
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 16384) return 0;
@@ -29,9 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int kind : {ca == 1 ? 1 : 3, ca == 1 ? 2 : 4}) (void)quarzel::LoadResults(*m, kind, sink);
     (void)quarzel::BuildCSV(*m, ca, ".");
     (void)quarzel::cli::StructureJson(*m, false).dump();
+#ifdef FUZZ_HAVE_GEOMETRY
     if (quarzel::RunPolyhedronGeometry(*m, sink)) {
         for (int kind : {ca == 1 ? 5 : 7, ca == 1 ? 6 : 8}) (void)quarzel::LoadResults(*m, kind, sink);
         (void)quarzel::cli::StructureJson(*m, true).dump();
     }
+#endif
     return 0;
 }

@@ -14,7 +14,8 @@ if ! command -v "$CXX_FUZZ" >/dev/null 2>&1; then
   exit 2
 fi
 cmake -S fuzz -B "$BUILD" -G Ninja -DCMAKE_CXX_COMPILER="$CXX_FUZZ" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C "$BUILD" -j2 >/dev/null
+ninja -C "$BUILD" -j2 | grep -Ev "^\[[0-9]+/[0-9]+\] " || true
+[ -x "$BUILD/fuzz_calc_express" ] || { echo "fuzz.sh: build failed" >&2; exit 2; }
 
 # Seed corpora: operator texts for the evaluator, the bundled and test CIF files for the rest.
 mkdir -p "$BUILD/corpus/calc_express" "$BUILD/corpus/cif"
