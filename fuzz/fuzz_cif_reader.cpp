@@ -9,8 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 65536) return 0;
-    // A fresh model per input keeps every run reproducible on its own.
-    auto m = std::make_unique<quarzel::Model>();
+    // One model for every input, as the program keeps one for every file it opens: a model
+    // costs far more to build than a small file to read. A finding that does not come back
+    // when its input runs alone points at state left from an earlier file.
+    static auto m = std::make_unique<quarzel::Model>();
     quarzel::SetDefaultSettings(*m);
     quarzel::NullSink sink;
     std::string text(reinterpret_cast<const char*>(data), size);
