@@ -146,6 +146,10 @@ TEST(CliBinary, SettingsRefusedWithTheDialogMessages) {
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(RunCli("").status, 2);
+    TempDir empty("empty");
+    CommandResult none = RunCli(Quote(empty.path().string()));
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("No CIF file found."), std::string::npos);
     CommandResult help = RunCli("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--bond-type"), std::string::npos);
