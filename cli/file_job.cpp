@@ -25,9 +25,9 @@
 #else
 #define QUARZEL_CLI_HAVE_GEOMETRY 0
 #endif
-#if __has_include("report/pol_csv_export.hpp")
+#if __has_include("report/pol_csv.hpp")
 #define QUARZEL_CLI_HAVE_GEOMETRY_CSV 1
-#include "report/pol_csv_export.hpp"
+#include "report/pol_csv.hpp"
 #else
 #define QUARZEL_CLI_HAVE_GEOMETRY_CSV 0
 #endif
