@@ -133,6 +133,32 @@ TEST(CliBinary, ChosenCoordinationNumbersLimitThePolyhedra) {
         EXPECT_EQ(c["coordination_number"], c["label"] == "Si1" ? 4 : 6) << c["label"];
 }
 
+TEST(CliBinary, GeometryReportTableAndJson) {
+    TempDir dir("geometry");
+    dir.write("rutile.cif", ReadFile(ExamplePath("rutile.cif")));
+    // Rutile with its TiO6 octahedron and OTi3 triangle chosen as the coordinations.
+    CommandResult r = RunCli("--geometry --save --coordination Ti1=6,O1=3 --csv " + Quote(dir.file("g.csv")) +
+                             " --json " + Quote(dir.file("g.json")) + " " + Quote(dir.file("rutile.cif")));
+    if (r.err.find("not part of this build") != std::string::npos) GTEST_SKIP() << "no polyhedron geometry yet";
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("COORDINATION GEOMETRY"), std::string::npos);
+    // Both reports are saved, as the desktop program's autosave writes both views it shows.
+    EXPECT_TRUE(fs::exists(dir.file("rutile-CC-S.out")));
+    std::string pol = ReadFile(dir.file("rutile-CC-S.pol"));
+    EXPECT_EQ(WithoutTimes(std::regex_replace(pol.substr(3), std::regex("\r\n"), "\n")), WithoutTimes(r.out));
+    std::string csv = ReadFile(dir.file("g.csv"));
+    EXPECT_NE(csv.find("Ideal polyhedron type"), std::string::npos);
+    EXPECT_NE(csv.find("Ti1,6,"), std::string::npos);
+    nlohmann::json j = nlohmann::json::parse(ReadFile(dir.file("g.json")));
+    const auto& g = j["cation_polyhedra"][0]["geometry"];
+    EXPECT_EQ(g["ideal_polyhedron"], "octahedron");
+    // A slightly distorted octahedron: 8 triangular faces, volume near the ideal 4/3 d^3 with
+    // d = 1.96 Å, i.e. about 10.0 Å^3.
+    EXPECT_EQ(g["triangles"].size(), 8u);
+    EXPECT_NEAR(g["volume"].get<double>(), 10.0, 0.3);
+    EXPECT_FALSE(j["anion_polyhedra"][0].contains("geometry"));  // only the calculated view
+}
+
 TEST(CliBinary, SettingsRefusedWithTheDialogMessages) {
     struct Case {
         std::string args, message;
