@@ -236,7 +236,7 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
         r.written.push_back(o.csvFile);
     }
     if (!o.jsonFile.empty()) {
-        std::string msg = WriteBytes(o.jsonFile, StructureJson(m, o.geometry).dump(2) + "\n");
+        std::string msg = WriteBytes(o.jsonFile, JsonText(StructureJson(m, o.geometry)));
         if (!msg.empty()) return fail(msg);
         r.written.push_back(o.jsonFile);
     }

@@ -254,4 +254,8 @@ nlohmann::ordered_json StructureJson(const Model& m, bool geometry) {
     return d;
 }
 
+std::string JsonText(const nlohmann::ordered_json& doc) {
+    return doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
 }  // namespace quarzel::cli

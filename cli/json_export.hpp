@@ -14,4 +14,8 @@ inline constexpr int kJsonSchemaVersion = 1;
 // the centres of the calculated direction (after RunPolyhedronGeometry).
 nlohmann::ordered_json StructureJson(const Model& m, bool geometry);
 
+// The document as text, indented by two spaces. Texts from the file that are not valid UTF-8
+// (labels, symbols) get U+FFFD for each bad byte sequence instead of failing the whole document.
+std::string JsonText(const nlohmann::ordered_json& doc);
+
 }  // namespace quarzel::cli

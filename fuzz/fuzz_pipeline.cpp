@@ -34,11 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int ca = m->ShowCations ? 1 : 2;
     for (int kind : {ca == 1 ? 1 : 3, ca == 1 ? 2 : 4}) (void)quarzel::LoadResults(*m, kind, sink);
     (void)quarzel::BuildCSV(*m, ca, ".");
-    (void)quarzel::cli::StructureJson(*m, false).dump();
+    (void)quarzel::cli::JsonText(quarzel::cli::StructureJson(*m, false));
 #ifdef FUZZ_HAVE_GEOMETRY
     if (quarzel::RunPolyhedronGeometry(*m, sink)) {
         for (int kind : {ca == 1 ? 5 : 7, ca == 1 ? 6 : 8}) (void)quarzel::LoadResults(*m, kind, sink);
-        (void)quarzel::cli::StructureJson(*m, true).dump();
+        (void)quarzel::cli::JsonText(quarzel::cli::StructureJson(*m, true));
     }
 #endif
     return 0;

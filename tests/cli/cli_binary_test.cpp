@@ -121,6 +121,21 @@ TEST(CliBinary, JsonDocumentHoldsThePolyhedra) {
     EXPECT_TRUE(j["results"]["gii"].is_number());
 }
 
+TEST(CliBinary, JsonOfLabelsThatAreNotUtf8) {
+    // A Latin-1 byte in a label (found by the pipeline fuzzer): the document is still written,
+    // with U+FFFD in place of the bad byte.
+    TempDir dir("latin1");
+    std::string text = ReadFile(ExamplePath("rutile.cif"));
+    std::size_t at = text.find("\nTi1 ");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at + 1, 3, "Ti\xE91");
+    dir.write("r.cif", text);
+    CommandResult r = RunCli("-q --json " + Quote(dir.file("r.json")) + " " + Quote(dir.file("r.cif")));
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json j = nlohmann::json::parse(ReadFile(dir.file("r.json")));
+    EXPECT_EQ(j["cation_polyhedra"][0]["label"].get<std::string>().rfind("Ti\xEF\xBF\xBD", 0), 0u);
+}
+
 TEST(CliBinary, ChosenCoordinationNumbersLimitThePolyhedra) {
     // Forsterite: SiO4 tetrahedra and MgO6 octahedra; within 4 Å far more O atoms are found.
     TempDir dir("coord");
