@@ -1,0 +1,327 @@
+// Faces and volume of the coordination polyhedra: convex-hull face search, quadrilateral merging, triangulation.
+#include "geometry/faces.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "geometry/face_text.hpp"
+#include "model/text_helpers.hpp"
+
+namespace quarzel {
+
+namespace {
+
+// Two triangles sharing an edge at a dihedral angle below this (degrees) overlap (coplanar
+// points folded onto each other) and are merged like flat ones.
+constexpr double kOverlapAngle = 2e-6;
+// Above this dihedral angle (degrees) two triangles count as coplanar whatever the triple product.
+constexpr double kFlatAngle = 179.99998;
+// Four positions whose fractional triple product is below this are coplanar.
+constexpr double kCoplanarTriple = 1e-5;
+
+const char* const kTooManyFaces =
+    "The number of polyhedral faces exceeds limit. Reduce coordination radius threshold.";
+
+// One candidate triangle of the face search: its text and its three numbers.
+struct Tri {
+    std::string text;
+    int v[3];
+};
+
+Tri MakeTri(const std::string& text) {
+    Tri t{text, {0, 0, 0}};
+    for (int c = 0; c < 3; ++c) t.v[c] = std::stoi(GetCol(' ', text, c));
+    return t;
+}
+
+// Part of a quadrilateral record after its first comma (its triangles).
+std::string TrianglePart(const std::string& record) {
+    const auto comma = record.find(',');
+    return comma == std::string::npos ? std::string() : record.substr(comma + 1);
+}
+
+std::string RecordKey(const std::string& record) { return record.substr(0, record.find(',')); }
+
+TMPoint Frac(const GeomWork& w, int i) {
+    const TLigand& l = w.LA.at(static_cast<std::size_t>(i));
+    return {l.X, l.Y, l.Z};
+}
+
+// Working position line: label, then CX CY CZ X Y Z with the eight decimals of the working table.
+std::string PositionLine(const std::string& label, double cx, double cy, double cz, double x,
+                         double y, double z) {
+    const std::string pat = "0.00000000";
+    return label + " " + FF(pat, cx) + " " + FF(pat, cy) + " " + FF(pat, cz) + " " + FF(pat, x) +
+           " " + FF(pat, y) + " " + FF(pat, z);
+}
+
+}  // namespace
+
+void InitializeFaces(Model& m) {
+    for (int ca = 1; ca <= 2; ++ca) {
+        auto& side = m.Side(ca);
+        for (int i = 1; i <= m.Length(ca); ++i) {
+            TAtoms& r = side[i];
+            r.FacesNo = 0;
+            r.VolFaces = 0;
+            r.IPFaces = 0;
+            for (int j = 1; j <= kMaxLigands; ++j) {
+                r.Faces[j].clear();
+                r.CPFaces[j].clear();
+                r.AdjacentFaces[j].clear();
+                r.DAngles[j].clear();
+                r.PartVolumes[j] = 0;
+            }
+        }
+    }
+}
+
+std::string GetDiagonal(const GeomWork& w, int i, int j, int k, int l) {
+    const TMPoint I = Frac(w, i), J = Frac(w, j), K = Frac(w, k), L = Frac(w, l);
+    const double dj[3] = {J.X - I.X, J.Y - I.Y, J.Z - I.Z};
+    const double dk[3] = {K.X - I.X, K.Y - I.Y, K.Z - I.Z};
+    const double dl[3] = {L.X - I.X, L.Y - I.Y, L.Z - I.Z};
+    auto cross = [](const double* a, const double* b, double* c) {
+        c[0] = a[1] * b[2] - a[2] * b[1];
+        c[1] = a[2] * b[0] - a[0] * b[2];
+        c[2] = a[0] * b[1] - a[1] * b[0];
+    };
+    auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    double c1[3], c2[3];
+    const std::string si = std::to_string(i), sj = std::to_string(j), sk = std::to_string(k),
+                      sl = std::to_string(l);
+    cross(dj, dk, c1);
+    cross(dj, dl, c2);
+    if (dot(c1, c2) < 0) return sk + " " + sl + " " + si + " " + sj;  // split along i–j
+    cross(dk, dj, c1);
+    cross(dk, dl, c2);
+    if (dot(c1, c2) < 0) return sj + " " + sl + " " + si + " " + sk;  // split along i–k
+    return sj + " " + sk + " " + si + " " + sl;                         // split along i–l
+}
+
+bool GetFaces(Model& m, GeomWork& w, int ca, int index, bool cs, MessageSink& sink) {
+    TAtoms& rec = m.Side(ca == 1 ? 1 : 2)[index];
+
+    // 1. Pairs of split positions (closer than MaxSDist) become one averaged position.
+    const double splitDist = cs ? m.MaxSDist : 0;
+    std::vector<std::string> lines;
+    std::string splitString;
+    for (int i = 1; i <= w.ligands; ++i) {
+        for (int j = i + 1; j <= w.ligands; ++j) {
+            const TLigand &a = w.LA[i], &b = w.LA[j];
+            const double d = DistanceXYZ(a.CX, a.CY, a.CZ, b.CX, b.CY, b.CZ);
+            if (splitDist > d) {
+                lines.push_back(PositionLine(std::to_string(i) + "-" + std::to_string(j),
+                                             (a.CX + b.CX) / 2, (a.CY + b.CY) / 2, (a.CZ + b.CZ) / 2,
+                                             (a.X + b.X) / 2, (a.Y + b.Y) / 2, (a.Z + b.Z) / 2));
+                splitString += "(" + std::to_string(i) + ")-(" + std::to_string(j) + ")";
+            }
+        }
+    }
+    // 2. Single positions; the working order is the text order of the labels (1, 10, 11, ..., 2, ...).
+    for (int i = 1; i <= w.ligands; ++i) {
+        if (splitString.find("(" + std::to_string(i) + ")") != std::string::npos) continue;
+        const TLigand& a = w.LA[i];
+        lines.push_back(PositionLine(std::to_string(i), a.CX, a.CY, a.CZ, a.X, a.Y, a.Z));
+    }
+    SortTextList(lines, false);
+    if (static_cast<int>(lines.size()) > kWorkSlots) {
+        // Only possible when many positions pair up in the merged run.
+        sink.Message(kTooManyFaces);
+        return true;
+    }
+    w.ligands = static_cast<int>(lines.size());
+    for (int i = 1; i <= w.ligands; ++i) {
+        const std::string& line = lines[static_cast<std::size_t>(i - 1)];
+        TLigand& l = w.LA[i];
+        l.FaceLabel = GetCol(' ', line, 0);
+        l.CX = xStrToFloat(GetCol(' ', line, 1));
+        l.CY = xStrToFloat(GetCol(' ', line, 2));
+        l.CZ = xStrToFloat(GetCol(' ', line, 3));
+        l.X = xStrToFloat(GetCol(' ', line, 4));
+        l.Y = xStrToFloat(GetCol(' ', line, 5));
+        l.Z = xStrToFloat(GetCol(' ', line, 6));
+        if (!cs) {
+            rec.SplitTable[i] = l.FaceLabel;
+            rec.SBondCoorX[i] = l.X;
+            rec.SBondCoorY[i] = l.Y;
+            rec.SBondCoorZ[i] = l.Z;
+        }
+    }
+
+    // 3. Candidate triangles: planes with every other position (and the centre) on one side.
+    std::vector<std::string> facesList;
+    for (int i = 1; i <= w.ligands; ++i)
+        for (int j = i + 1; j <= w.ligands; ++j)
+            for (int k = j + 1; k <= w.ligands; ++k)
+                if (TrueFace(w, i, j, k)) facesList.push_back(FaceString({i, j, k}));
+    SortTextList(facesList, true);
+    std::vector<Tri> tris;
+    tris.reserve(facesList.size());
+    for (const auto& f : facesList) tris.push_back(MakeTri(f));
+
+    // 4. Adjacent flat (or overlapping) triangles merge into quadrilaterals.
+    std::vector<std::string> fourV;
+    auto used = [&](const std::string& t) {
+        for (const auto& r : fourV)
+            if (TrianglePart(r).find(t) != std::string::npos) return true;
+        return false;
+    };
+    for (std::size_t h = 0; h < tris.size(); ++h) {
+        for (std::size_t j = h + 1; j < tris.size(); ++j) {
+            const Tri &t1 = tris[h], &t2 = tris[j];
+            if (used(t1.text) || used(t2.text)) continue;
+            const std::string edge = Intersect(t1.v[0], t1.v[1], t1.v[2], t2.v[0], t2.v[1], t2.v[2]);
+            if (edge.empty()) continue;
+            const int sc1 = std::stoi(GetCol(' ', edge, 0)), sc2 = std::stoi(GetCol(' ', edge, 1));
+            int p = 0, r = 0;
+            for (int c = 0; c < 3; ++c) {
+                if (t1.v[c] != sc1 && t1.v[c] != sc2) p = t1.v[c];
+                if (t2.v[c] != sc1 && t2.v[c] != sc2) r = t2.v[c];
+            }
+            const double dih = DihedralAngle(m.TM, Frac(w, p), Frac(w, r), Frac(w, sc1), Frac(w, sc2));
+            if (!(dih < kOverlapAngle || dih >= m.MinDih)) continue;
+            const std::string key = FaceString({p, r, sc1, sc2});
+            bool coplanar = true;
+            if (dih >= 0 && dih <= kFlatAngle) {
+                const int k1 = std::stoi(GetCol(' ', key, 0)), k2 = std::stoi(GetCol(' ', key, 1)),
+                          k3 = std::stoi(GetCol(' ', key, 2)), k4 = std::stoi(GetCol(' ', key, 3));
+                coplanar = std::fabs(Coplanar(w, k1, k2, k3, k4)) < kCoplanarTriple;
+            }
+            std::string record;
+            if (!coplanar) {
+                record = key + "," + t1.text + "," + t2.text + ",n," + FF("0.00", dih);
+            } else {
+                const std::string d = GetDiagonal(w, p, r, sc1, sc2);
+                const int d1 = std::stoi(GetCol(' ', d, 0)), d2 = std::stoi(GetCol(' ', d, 1)),
+                          d3 = std::stoi(GetCol(' ', d, 2)), d4 = std::stoi(GetCol(' ', d, 3));
+                record = key + "," + FaceString({d1, d3, d4}) + "," + FaceString({d2, d3, d4}) + ",c";
+            }
+            const bool known = std::any_of(fourV.begin(), fourV.end(),
+                                           [&](const std::string& f) { return RecordKey(f) == key; });
+            if (!known) fourV.push_back(record);
+        }
+    }
+
+    // 5. Faces: the triangles not covered by a quadrilateral, and the quadrilaterals.
+    std::vector<std::string> closed;
+    for (const Tri& t : tris) {
+        const std::string a = std::to_string(t.v[0]), b = std::to_string(t.v[1]),
+                          c = std::to_string(t.v[2]);
+        bool covered = false;
+        for (const auto& r : fourV) {
+            if (TrianglePart(r).find(t.text) != std::string::npos) covered = true;
+            else if (!r.empty() && r.back() == 'c') {
+                const std::string key = RecordKey(r);
+                covered = InFace(a, b, c, GetCol(' ', key, 0), GetCol(' ', key, 1),
+                                 GetCol(' ', key, 2), GetCol(' ', key, 3));
+            }
+            if (covered) break;
+        }
+        if (!covered) closed.push_back(t.text);
+    }
+    for (const auto& r : fourV) closed.push_back(RecordKey(r));
+    SortTextList(closed, true);
+
+    // 6. Triangulation: a quadrilateral contributes the two triangles of its record.
+    std::vector<std::string> finalFaces;
+    for (const auto& f : closed) {
+        const int blanks = CountBlanks(f);
+        if (blanks == 2) {
+            finalFaces.push_back(f);
+        } else if (blanks == 3) {
+            for (const auto& r : fourV) {
+                if (RecordKey(r) != f) continue;
+                finalFaces.push_back(GetCol(',', r, 1));
+                finalFaces.push_back(GetCol(',', r, 2));
+                break;
+            }
+        }
+    }
+
+    // 7. The face tables hold 50 triangles.
+    if (static_cast<int>(finalFaces.size()) > kMaxLigands) {
+        sink.Message(kTooManyFaces);
+        return true;
+    }
+
+    // 8. Results.
+    if (cs) {
+        rec.IPFaces = static_cast<int>(closed.size());
+    } else {
+        rec.FacesNo = static_cast<int>(closed.size());
+        rec.VolFaces = static_cast<int>(finalFaces.size());
+        for (int i = 1; i <= rec.FacesNo; ++i) rec.Faces[i] = closed[static_cast<std::size_t>(i - 1)];
+        for (int i = 1; i <= rec.VolFaces; ++i)
+            rec.CPFaces[i] = finalFaces[static_cast<std::size_t>(i - 1)];
+    }
+    return false;
+}
+
+bool GetVolume(Model& m, int cacentering, MessageSink& sink) {
+    const int ca = cacentering == 1 ? 1 : 2;
+    auto& side = m.Side(ca);
+    GeomWork w;
+    bool tooMany = false;
+    for (int c = 1; c <= m.Length(ca); ++c) {
+        TAtoms& rec = side[c];
+        if (rec.Coor < 3) {
+            rec.PolVolume = 0;
+            rec.IPFaces = 0;
+            continue;
+        }
+        w.ClearLA();
+        w.ligands = rec.Coor;
+        w.CA = TLigand{"", rec.X, rec.Y, rec.Z, rec.CX, rec.CY, rec.CZ};
+        for (int j = 1; j <= rec.Coor; ++j) {
+            const TMPoint p = ToCartesian(m.TM, rec.BondCoorX[j], rec.BondCoorY[j], rec.BondCoorZ[j]);
+            w.LA[j] = TLigand{"", rec.BondCoorX[j], rec.BondCoorY[j], rec.BondCoorZ[j], p.X, p.Y, p.Z};
+        }
+        w.LA[0] = w.CA;
+
+        if (GetFaces(m, w, ca, c, false, sink)) {
+            sink.Message("The number of polyhedral faces for " + rec.Atomlabel +
+                         " exceeds limit. Reduce coordination radius threshold.");
+            return true;
+        }
+        // w.LA is now in working order, the order of the vertex numbers of CPFaces.
+        for (int i = 1; i <= w.ligands; ++i)
+            w.TH[static_cast<std::size_t>(i)] = {w.LA[i].CX - w.CA.CX, w.LA[i].CY - w.CA.CY,
+                                                 w.LA[i].CZ - w.CA.CZ};
+        double vol = 0;
+        for (int h = 1; h <= rec.VolFaces; ++h) {
+            const std::string& f = rec.CPFaces[h];
+            const int i = std::stoi(GetCol(' ', f, 0)), j = std::stoi(GetCol(' ', f, 1)),
+                      k = std::stoi(GetCol(' ', f, 2));
+            const double v = std::fabs(VolumeDeterminant(w, i, j, k)) / 6;
+            rec.PartVolumes[h] = v;
+            vol += v;
+        }
+        rec.PolVolume = vol;
+
+        // The merged run only counts faces; its overflow flag is the one left for the caller.
+        tooMany = GetFaces(m, w, ca, c, true, sink);
+        rec.SCoor = w.ligands;
+    }
+    return tooMany;
+}
+
+void FixFaces(Model& m, int ca, int index) {
+    TAtoms& rec = m.Side(ca == 1 ? 1 : 2)[index];
+    std::vector<std::string> lines;
+    for (int i = 1; i <= rec.FacesNo; ++i) {
+        const std::string& f = rec.Faces[i];
+        const int n = CountBlanks(f) + 1;
+        std::string line;
+        for (int c = 0; c < n; ++c) line += rec.SplitTable[std::stoi(GetCol(' ', f, c))] + " ";
+        lines.push_back(ElimEndBlanks(line));
+        if (n > 3) lines.push_back(" ");
+    }
+    rec.DispFacesNo = static_cast<int>(lines.size());
+    for (int i = 1; i <= rec.DispFacesNo && i <= kMaxLigands; ++i)
+        rec.Faces[i] = lines[static_cast<std::size_t>(i - 1)];
+}
+
+}  // namespace quarzel
