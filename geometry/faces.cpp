@@ -36,10 +36,11 @@ Tri MakeTri(const std::string& text) {
     return t;
 }
 
-// Part of a quadrilateral record after its first comma (its triangles).
-std::string TrianglePart(const std::string& record) {
-    const auto comma = record.find(',');
-    return comma == std::string::npos ? std::string() : record.substr(comma + 1);
+// True when triangle t is one of the two triangles of a quadrilateral record. Whole fields are
+// compared: a plain text search would find 1 5 6 inside 11 5 6 and, for ten or more ligands,
+// drop a real face from the polyhedron.
+bool HasTriangle(const std::string& record, const std::string& t) {
+    return GetCol(',', record, 1) == t || GetCol(',', record, 2) == t;
 }
 
 std::string RecordKey(const std::string& record) { return record.substr(0, record.find(',')); }
@@ -166,7 +167,7 @@ bool GetFaces(Model& m, GeomWork& w, int ca, int index, bool cs, MessageSink& si
     std::vector<std::string> fourV;
     auto used = [&](const std::string& t) {
         for (const auto& r : fourV)
-            if (TrianglePart(r).find(t) != std::string::npos) return true;
+            if (HasTriangle(r, t)) return true;
         return false;
     };
     for (std::size_t h = 0; h < tris.size(); ++h) {
@@ -212,7 +213,7 @@ bool GetFaces(Model& m, GeomWork& w, int ca, int index, bool cs, MessageSink& si
                           c = std::to_string(t.v[2]);
         bool covered = false;
         for (const auto& r : fourV) {
-            if (TrianglePart(r).find(t.text) != std::string::npos) covered = true;
+            if (HasTriangle(r, t.text)) covered = true;
             else if (!r.empty() && r.back() == 'c') {
                 const std::string key = RecordKey(r);
                 covered = InFace(a, b, c, GetCol(' ', key, 0), GetCol(' ', key, 1),
