@@ -36,14 +36,26 @@ Tri MakeTri(const std::string& text) {
     return t;
 }
 
-// True when triangle t is one of the two triangles of a quadrilateral record. Whole fields are
-// compared: a plain text search would find 1 5 6 inside 11 5 6 and, for ten or more ligands,
-// drop a real face from the polyhedron.
-bool HasTriangle(const std::string& record, const std::string& t) {
-    return GetCol(',', record, 1) == t || GetCol(',', record, 2) == t;
-}
+// A quadrilateral made of two adjacent triangles: its key (the four vertex numbers in text
+// order), its two triangles, and whether the four vertices are coplanar ("c") or only flat ("n",
+// the merged triangles kept as they are).
+struct QuadRecord {
+    std::string key;
+    std::string keyCols[4];
+    std::string tri1, tri2;
+    bool coplanar = true;
+    // Whole texts are compared: a plain text search would find 1 5 6 inside 11 5 6 and, for ten
+    // or more ligands, drop a real face from the polyhedron.
+    bool Has(const std::string& t) const { return tri1 == t || tri2 == t; }
+};
 
-std::string RecordKey(const std::string& record) { return record.substr(0, record.find(',')); }
+// A position number in parentheses, so that (1) never matches inside (11).
+std::string Wrapped(int i) {
+    std::string s(1, '(');
+    s += std::to_string(i);
+    s += ')';
+    return s;
+}
 
 TMPoint Frac(const GeomWork& w, int i) {
     const TLigand& l = w.LA.at(static_cast<std::size_t>(i));
@@ -117,13 +129,15 @@ bool GetFaces(Model& m, GeomWork& w, int ca, int index, bool cs, MessageSink& si
                 lines.push_back(PositionLine(std::to_string(i) + "-" + std::to_string(j),
                                              (a.CX + b.CX) / 2, (a.CY + b.CY) / 2, (a.CZ + b.CZ) / 2,
                                              (a.X + b.X) / 2, (a.Y + b.Y) / 2, (a.Z + b.Z) / 2));
-                splitString += "(" + std::to_string(i) + ")-(" + std::to_string(j) + ")";
+                splitString += Wrapped(i);
+                splitString += '-';
+                splitString += Wrapped(j);
             }
         }
     }
     // 2. Single positions; the working order is the text order of the labels (1, 10, 11, ..., 2, ...).
     for (int i = 1; i <= w.ligands; ++i) {
-        if (splitString.find("(" + std::to_string(i) + ")") != std::string::npos) continue;
+        if (splitString.find(Wrapped(i)) != std::string::npos) continue;
         const TLigand& a = w.LA[i];
         lines.push_back(PositionLine(std::to_string(i), a.CX, a.CY, a.CZ, a.X, a.Y, a.Z));
     }
@@ -164,11 +178,9 @@ bool GetFaces(Model& m, GeomWork& w, int ca, int index, bool cs, MessageSink& si
     for (const auto& f : facesList) tris.push_back(MakeTri(f));
 
     // 4. Adjacent flat (or overlapping) triangles merge into quadrilaterals.
-    std::vector<std::string> fourV;
+    std::vector<QuadRecord> fourV;
     auto used = [&](const std::string& t) {
-        for (const auto& r : fourV)
-            if (HasTriangle(r, t)) return true;
-        return false;
+        return std::any_of(fourV.begin(), fourV.end(), [&](const QuadRecord& q) { return q.Has(t); });
     };
     for (std::size_t h = 0; h < tris.size(); ++h) {
         for (std::size_t j = h + 1; j < tris.size(); ++j) {
@@ -184,25 +196,28 @@ bool GetFaces(Model& m, GeomWork& w, int ca, int index, bool cs, MessageSink& si
             }
             const double dih = DihedralAngle(m.TM, Frac(w, p), Frac(w, r), Frac(w, sc1), Frac(w, sc2));
             if (!(dih < kOverlapAngle || dih >= m.MinDih)) continue;
-            const std::string key = FaceString({p, r, sc1, sc2});
-            bool coplanar = true;
-            if (dih >= 0 && dih <= kFlatAngle) {
-                const int k1 = std::stoi(GetCol(' ', key, 0)), k2 = std::stoi(GetCol(' ', key, 1)),
-                          k3 = std::stoi(GetCol(' ', key, 2)), k4 = std::stoi(GetCol(' ', key, 3));
-                coplanar = std::fabs(Coplanar(w, k1, k2, k3, k4)) < kCoplanarTriple;
-            }
-            std::string record;
-            if (!coplanar) {
-                record = key + "," + t1.text + "," + t2.text + ",n," + FF("0.00", dih);
+            QuadRecord q;
+            q.key = FaceString({p, r, sc1, sc2});
+            for (int c = 0; c < 4; ++c) q.keyCols[c] = GetCol(' ', q.key, c);
+            if (std::any_of(fourV.begin(), fourV.end(), [&](const QuadRecord& f) { return f.key == q.key; }))
+                continue;  // the first record of a quadrilateral is kept
+            q.coplanar = true;
+            if (dih >= 0 && dih <= kFlatAngle)
+                q.coplanar = std::fabs(Coplanar(w, std::stoi(q.keyCols[0]), std::stoi(q.keyCols[1]),
+                                                std::stoi(q.keyCols[2]), std::stoi(q.keyCols[3]))) <
+                             kCoplanarTriple;
+            if (!q.coplanar) {
+                // Flat but not coplanar: the merged pair itself is the triangulation.
+                q.tri1 = t1.text;
+                q.tri2 = t2.text;
             } else {
                 const std::string d = GetDiagonal(w, p, r, sc1, sc2);
                 const int d1 = std::stoi(GetCol(' ', d, 0)), d2 = std::stoi(GetCol(' ', d, 1)),
                           d3 = std::stoi(GetCol(' ', d, 2)), d4 = std::stoi(GetCol(' ', d, 3));
-                record = key + "," + FaceString({d1, d3, d4}) + "," + FaceString({d2, d3, d4}) + ",c";
+                q.tri1 = FaceString({d1, d3, d4});
+                q.tri2 = FaceString({d2, d3, d4});
             }
-            const bool known = std::any_of(fourV.begin(), fourV.end(),
-                                           [&](const std::string& f) { return RecordKey(f) == key; });
-            if (!known) fourV.push_back(record);
+            fourV.push_back(std::move(q));
         }
     }
 
@@ -212,18 +227,14 @@ bool GetFaces(Model& m, GeomWork& w, int ca, int index, bool cs, MessageSink& si
         const std::string a = std::to_string(t.v[0]), b = std::to_string(t.v[1]),
                           c = std::to_string(t.v[2]);
         bool covered = false;
-        for (const auto& r : fourV) {
-            if (HasTriangle(r, t.text)) covered = true;
-            else if (!r.empty() && r.back() == 'c') {
-                const std::string key = RecordKey(r);
-                covered = InFace(a, b, c, GetCol(' ', key, 0), GetCol(' ', key, 1),
-                                 GetCol(' ', key, 2), GetCol(' ', key, 3));
-            }
+        for (const auto& q : fourV) {
+            covered = q.Has(t.text) ||
+                      (q.coplanar && InFace(a, b, c, q.keyCols[0], q.keyCols[1], q.keyCols[2], q.keyCols[3]));
             if (covered) break;
         }
         if (!covered) closed.push_back(t.text);
     }
-    for (const auto& r : fourV) closed.push_back(RecordKey(r));
+    for (const auto& q : fourV) closed.push_back(q.key);
     SortTextList(closed, true);
 
     // 6. Triangulation: a quadrilateral contributes the two triangles of its record.
@@ -233,10 +244,10 @@ bool GetFaces(Model& m, GeomWork& w, int ca, int index, bool cs, MessageSink& si
         if (blanks == 2) {
             finalFaces.push_back(f);
         } else if (blanks == 3) {
-            for (const auto& r : fourV) {
-                if (RecordKey(r) != f) continue;
-                finalFaces.push_back(GetCol(',', r, 1));
-                finalFaces.push_back(GetCol(',', r, 2));
+            for (const auto& q : fourV) {
+                if (q.key != f) continue;
+                finalFaces.push_back(q.tri1);
+                finalFaces.push_back(q.tri2);
                 break;
             }
         }

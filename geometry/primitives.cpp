@@ -150,8 +150,12 @@ std::string ExIntersect(const std::string& s1, const std::string& s2) {
     // Wrapping each number in parentheses keeps 1 from matching inside 11.
     std::string w1[4], w2[4];
     for (int i = 0; i < 4; ++i) {
-        w1[i] = "(" + GetCol(' ', s1, i) + ")";
-        w2[i] = "(" + GetCol(' ', s2, i) + ")";
+        w1[i] = '(';
+        w1[i] += GetCol(' ', s1, i);
+        w1[i] += ')';
+        w2[i] = '(';
+        w2[i] += GetCol(' ', s2, i);
+        w2[i] += ')';
     }
     std::string shared;
     for (const auto& a : w1)
