@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/face_text.hpp"
+#include "geometry/faces.hpp"
 #include "geometry/primitives.hpp"
 
 namespace quarzel {
@@ -82,6 +83,18 @@ TEST(ExIntersect, VerticesOffTheSharedEdge) {
 TEST(InFace, TriangleInsideQuadrilateral) {
     EXPECT_TRUE(InFace("2", "3", "4", "1", "2", "3", "4"));
     EXPECT_FALSE(InFace("2", "3", "5", "1", "2", "3", "4"));
+}
+
+TEST(GetDiagonal, ConvexQuadrilateralIsSplitBetweenTheApexes) {
+    // Square 1 (x+), 2 (y+), 3 (x-), 4 (y-) made of the triangles 1 2 3 and 1 3 4 (shared edge 1–3):
+    // the new diagonal joins the apexes 2 and 4, giving the triangles {1, 2, 4} and {3, 2, 4}.
+    GeomWork w;
+    w.ClearLA();
+    w.LA[1] = {"", 0.6, 0.5, 0.5, 0, 0, 0};
+    w.LA[2] = {"", 0.5, 0.6, 0.5, 0, 0, 0};
+    w.LA[3] = {"", 0.4, 0.5, 0.5, 0, 0, 0};
+    w.LA[4] = {"", 0.5, 0.4, 0.5, 0, 0, 0};
+    EXPECT_EQ(GetDiagonal(w, 2, 4, 1, 3), "1 3 2 4");
 }
 
 TEST(FaceString, NumbersInTextOrder) {
