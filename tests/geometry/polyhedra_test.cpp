@@ -69,6 +69,8 @@ std::vector<ShapeCase> Shapes() {
         {"SquareAntiprism",
          Join(Polygon(4, 2.0, 1.3), Polygon(4, 2.0, -1.3, std::numbers::pi / 4)), 10, 12, 2,
          "square antiprism", false, {}},
+        // Twelve positions: matching triangles by text containment would find the face 1 5 6
+        // inside the triangle 11 5 6 and lose it (13 faces).
         {"Cuboctahedron", Cuboctahedron(2.8), 14, 20, 6, "cubeoctahedron", true, {"125.26", "180.00"}},
         {"Icosahedron", Icosahedron(2.7), 20, 20, 0, "icosahedron", true, {"138.19"}},
         {"PentagonalBipyramid", Join(Polygon(5, 2.2, 0), {{0, 0, 2.0}, {0, 0, -2.0}}), 10, 10, 0,
