@@ -92,26 +92,33 @@ void InitializeFaces(Model& m) {
 }
 
 std::string GetDiagonal(const GeomWork& w, int i, int j, int k, int l) {
-    const TMPoint I = Frac(w, i), J = Frac(w, j), K = Frac(w, k), L = Frac(w, l);
-    const double dj[3] = {J.X - I.X, J.Y - I.Y, J.Z - I.Z};
-    const double dk[3] = {K.X - I.X, K.Y - I.Y, K.Z - I.Z};
-    const double dl[3] = {L.X - I.X, L.Y - I.Y, L.Z - I.Z};
-    auto cross = [](const double* a, const double* b, double* c) {
-        c[0] = a[1] * b[2] - a[2] * b[1];
-        c[1] = a[2] * b[0] - a[0] * b[2];
-        c[2] = a[0] * b[1] - a[1] * b[0];
+    const TMPoint P[4] = {Frac(w, i), Frac(w, j), Frac(w, k), Frac(w, l)};
+    const int n[4] = {i, j, k, l};
+    // True when the positions a1 and a2 lie strictly on opposite sides of the line d1–d2.
+    auto opposite = [&](int d1, int d2, int a1, int a2) {
+        const TMPoint &o = P[d1], &e = P[d2], &p = P[a1], &q = P[a2];
+        const double d[3] = {e.X - o.X, e.Y - o.Y, e.Z - o.Z};
+        const double u[3] = {p.X - o.X, p.Y - o.Y, p.Z - o.Z};
+        const double v[3] = {q.X - o.X, q.Y - o.Y, q.Z - o.Z};
+        const double c1[3] = {d[1] * u[2] - d[2] * u[1], d[2] * u[0] - d[0] * u[2], d[0] * u[1] - d[1] * u[0]};
+        const double c2[3] = {d[1] * v[2] - d[2] * v[1], d[2] * v[0] - d[0] * v[2], d[0] * v[1] - d[1] * v[0]};
+        return c1[0] * c2[0] + c1[1] * c2[1] + c1[2] * c2[2] < 0;
     };
-    auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
-    double c1[3], c2[3];
-    const std::string si = std::to_string(i), sj = std::to_string(j), sk = std::to_string(k),
-                      sl = std::to_string(l);
-    cross(dj, dk, c1);
-    cross(dj, dl, c2);
-    if (dot(c1, c2) < 0) return sk + " " + sl + " " + si + " " + sj;  // split along i–j
-    cross(dk, dj, c1);
-    cross(dk, dl, c2);
-    if (dot(c1, c2) < 0) return sj + " " + sl + " " + si + " " + sk;  // split along i–k
-    return sj + " " + sk + " " + si + " " + sl;                         // split along i–l
+    // "a1 a2 d1 d2": the triangles {a1, d1, d2} and {a2, d1, d2}, split along d1–d2.
+    auto split = [&](int a1, int a2, int d1, int d2) {
+        return std::to_string(n[a1]) + " " + std::to_string(n[a2]) + " " + std::to_string(n[d1]) + " " +
+               std::to_string(n[d2]);
+    };
+    if (opposite(0, 1, 2, 3)) return split(2, 3, 0, 1);  // along i–j, the usual case
+    if (opposite(0, 2, 1, 3)) return split(1, 3, 0, 2);  // along i–k
+    // The split along i–l is only right when j and k lie on opposite sides of it. When three of
+    // the positions are on one line (a ligand on an edge of the face) it can cover part of the
+    // face twice; the other diagonals are then tried, the shared edge k–l first.
+    if (opposite(0, 3, 1, 2)) return split(1, 2, 0, 3);
+    if (opposite(2, 3, 0, 1)) return split(0, 1, 2, 3);
+    if (opposite(1, 2, 0, 3)) return split(0, 3, 1, 2);
+    if (opposite(1, 3, 0, 2)) return split(0, 2, 1, 3);
+    return split(1, 2, 0, 3);  // four positions on one line: every split is flat
 }
 
 bool GetFaces(Model& m, GeomWork& w, int ca, int index, bool cs, MessageSink& sink) {

@@ -391,3 +391,25 @@ TEST(FlatFold, TrianglesAtOneSeventyFiveDegreesMergeAtOneSixtyFiveStay) {
 
 }  // namespace
 }  // namespace quarzel
+
+namespace quarzel {
+namespace {
+
+TEST(LigandOnAnEdge, CollinearPositionLeavesTheVolumeUnchanged) {
+    // A ligand at the midpoint of the edge a–b of a triangular bipyramid, as symmetry puts a far
+    // ligand exactly on the line between two others (rutile with a 4 Å threshold). Numbered
+    // v = 1, c = 2, a = 3, b = 4, d = 5 so that the first flat pair met is the two halves 1 2 3
+    // and 1 2 4 of the face a b c, whose apexes a, b lie on one line with the edge vertex v.
+    // The face must be split into those halves, not into the whole triangle plus a half.
+    const std::vector<Vec3> lig{{2, 0, 0}, {-1, 1.7, 0}, {2, 0, 1.5}, {2, 0, -1.5}, {-1, -1.7, 0}};
+    auto m = test::OneCentre(lig);
+    RecordingSink sink;
+    ASSERT_TRUE(RunPolyhedronGeometry(*m, sink));
+    const TAtoms& c = m->AC[1];
+    EXPECT_EQ(c.FacesNo, 4);
+    EXPECT_EQ(Quadrilaterals(c), 2);
+    EXPECT_NEAR(c.PolVolume, test::HullVolume(lig, {0, 0, 0}), kVolumeTol);
+}
+
+}  // namespace
+}  // namespace quarzel
