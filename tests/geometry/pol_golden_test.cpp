@@ -67,6 +67,8 @@ struct GoldenCase {
     bool cations;
 };
 
+void PrintTo(const GoldenCase& g, std::ostream* os) { *os << g.example << (g.cations ? " CC" : " AC"); }
+
 class GeometryGolden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(GeometryGolden, ReportsAndCsvMatch) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "polyhedron_fixture.hpp"
 #include "report/pol_csv.hpp"
 #include "report/pol_report.hpp"
+#include "support/test_support.hpp"
 
 namespace quarzel {
 namespace {
@@ -139,6 +141,17 @@ TEST(OctahedronCsv, RowsWithCommaOrSemicolon) {
     EXPECT_EQ(semi[4].substr(0, 9), "Anion;CN;");
     m->ThresOption = 2;
     EXPECT_EQ(BuildPolGeomCSV(*m, 1, ".")[2], "Coordination built on polyhedron specific thresholds");
+}
+
+TEST(OctahedronCsv, SavedWithByteOrderMarkAndCrLf) {
+    auto m = OctahedronModel();
+    const std::string path = ::testing::TempDir() + "octahedron-CC-SP.csv";
+    RecordingSink sink;
+    ASSERT_TRUE(SavePolGeomCSV(*m, 1, path, ".", sink));
+    const std::string text = test::ReadFile(path);
+    EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(text.substr(3, 32), "Input file: test.cif,,,,,,,,,\r\n,");
+    std::remove(path.c_str());
 }
 
 }  // namespace
