@@ -202,7 +202,13 @@ void SectionIII(const Model& m, int ca, ReportLines& sl) {
         const TAtoms& r = Rec(m, ca, i);
         sl.push_back("  " + Hyphens(45));
         std::string key = "  " + r.Atomlabel + Spaces(6);
-        for (int j = 1; j <= r.Coor; ++j) key += " " + std::to_string(j) + "-" + Lambda(r, j) + ",";
+        for (int j = 1; j <= r.Coor; ++j) {
+            key += ' ';
+            key += std::to_string(j);
+            key += '-';
+            key += Lambda(r, j);
+            key += ',';
+        }
         sl.push_back(key);
         sl.push_back("  ");
         if (r.VolFaces < 2) {
