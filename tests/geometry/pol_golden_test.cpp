@@ -87,5 +87,20 @@ INSTANTIATE_TEST_SUITE_P(Examples, GeometryGolden,
                              return std::string(info.param.example) + (info.param.cations ? "_CC" : "_AC");
                          });
 
+TEST(Halite, BothViewsGiveRegularOctahedra) {
+    // Rock salt, a = 5.6402 Å: Na and Cl each in an octahedron of r = a/2, volume 4/3·r³.
+    for (bool cations : {true, false}) {
+        auto m = Analysed("halite", cations);
+        const TAtoms& c = cations ? m->AC[1] : m->AA[1];
+        const double r = 5.6402 / 2;
+        EXPECT_EQ(c.Coor, 6);
+        EXPECT_EQ(c.FacesNo, 8);
+        EXPECT_EQ(c.IdealPolyhedron, "octahedron");
+        EXPECT_NEAR(c.PolVolume, 4.0 / 3.0 * r * r * r, 1e-6);
+        EXPECT_NEAR(c.CentroidCA, 0, 1e-9);
+        EXPECT_NEAR(c.SPHL, 1, 1e-9);
+    }
+}
+
 }  // namespace
 }  // namespace quarzel

@@ -386,6 +386,12 @@ TEST(FlatFold, TrianglesAtOneSeventyFiveDegreesMergeAtOneSixtyFiveStay) {
         EXPECT_EQ(Quadrilaterals(r), fold > 170 ? 1 : 0) << fold;
         EXPECT_EQ(r.VolFaces, 6) << fold;
         EXPECT_NEAR(r.PolVolume, test::HullVolume(lig, {0, 0, 0}), kVolumeTol) << fold;
+        if (fold > 170) {
+            // The merging angle is a setting: at 176° the 175° fold stays two faces.
+            m->MinDih = 176;
+            ASSERT_TRUE(RunPolyhedronGeometry(*m, sink));
+            EXPECT_EQ(Quadrilaterals(m->AC[1]), 0);
+        }
     }
 }
 
