@@ -30,6 +30,10 @@ void SortTextList(std::vector<std::string>& list, bool dropDuplicates) {
 }
 
 std::string FaceString(std::initializer_list<int> vertices) {
+    return FaceString(std::vector<int>(vertices));
+}
+
+std::string FaceString(const std::vector<int>& vertices) {
     std::vector<std::string> parts;
     for (int v : vertices) parts.push_back(std::to_string(v));
     std::sort(parts.begin(), parts.end(), TextLess);

@@ -15,5 +15,6 @@ void SortTextList(std::vector<std::string>& list, bool dropDuplicates);
 
 // The face string of the given vertex numbers: the numbers in text order, joined by single blanks.
 std::string FaceString(std::initializer_list<int> vertices);
+std::string FaceString(const std::vector<int>& vertices);
 
 }  // namespace quarzel

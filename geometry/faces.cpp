@@ -2,6 +2,7 @@
 #include "geometry/faces.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -48,6 +49,106 @@ struct QuadRecord {
     // or more ligands, drop a real face from the polyhedron.
     bool Has(const std::string& t) const { return tri1 == t || tri2 == t; }
 };
+
+// A face with five or more vertices in one plane: its face string and its fan of triangles.
+struct Polygon {
+    std::string text;
+    std::vector<std::string> triangles;
+};
+
+// Faces with at least this many positions in their plane are polygons.
+constexpr int kPolygonVertices = 5;
+// Twice the area (Å²) below which three positions count as on one line: they span no plane.
+constexpr double kMinDoubleArea = 1e-3;
+// A turn (twice the in-plane triangle area, Å², scaled by the normal's size) at most this small
+// is a straight continuation of a face outline.
+constexpr double kStraightTurn = 1e-8;
+
+TMPoint Cart(const GeomWork& w, int i) {
+    const TLigand& l = w.LA.at(static_cast<std::size_t>(i));
+    return {l.CX, l.CY, l.CZ};
+}
+
+std::array<double, 3> Cross(const TMPoint& a, const TMPoint& b, const TMPoint& c) {
+    const double u[3] = {b.X - a.X, b.Y - a.Y, b.Z - a.Z}, v[3] = {c.X - a.X, c.Y - a.Y, c.Z - a.Z};
+    return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+}
+
+// The working positions in the plane of the triangle i, j, k by the side test of the face search
+// (the triangle's own included); empty when the three lie on one line.
+std::vector<int> PlanePositions(const GeomWork& w, int i, int j, int k) {
+    const auto n = Cross(Cart(w, i), Cart(w, j), Cart(w, k));
+    if (std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) < kMinDoubleArea) return {};
+    const TLigand &I = w.LA[i], &J = w.LA[j], &K = w.LA[k];
+    std::vector<int> on;
+    for (int h = 1; h <= w.ligands; ++h) {
+        const TLigand& H = w.LA[h];
+        if (h == i || h == j || h == k ||
+            WhichSide(I.X, I.Y, I.Z, J.X, J.Y, J.Z, K.X, K.Y, K.Z, H.X, H.Y, H.Z) == 0)
+            on.push_back(h);
+    }
+    return on;
+}
+
+// The polygon of the positions in one face plane: the corners of their convex outline in the
+// plane (positions inside it or on its edges are no vertices of the face), fanned out from the
+// first corner into triangles.
+Polygon MakePolygon(const GeomWork& w, const std::vector<int>& on) {
+    TMPoint c{0, 0, 0};
+    for (int h : on) {
+        const TMPoint p = Cart(w, h);
+        c = {c.X + p.X, c.Y + p.Y, c.Z + p.Z};
+    }
+    const double n = static_cast<double>(on.size());
+    c = {c.X / n, c.Y / n, c.Z / n};
+    // In-plane axes: e1 along the first position, e2 = normal × e1.
+    const auto nrm = Cross(Cart(w, on[0]), Cart(w, on[1]), Cart(w, on[2]));
+    const TMPoint p0 = Cart(w, on[0]);
+    double e1[3] = {p0.X - c.X, p0.Y - c.Y, p0.Z - c.Z};
+    if (e1[0] == 0 && e1[1] == 0 && e1[2] == 0) {
+        const TMPoint p1 = Cart(w, on[1]);
+        e1[0] = p1.X - c.X;
+        e1[1] = p1.Y - c.Y;
+        e1[2] = p1.Z - c.Z;
+    }
+    const double e2[3] = {nrm[1] * e1[2] - nrm[2] * e1[1], nrm[2] * e1[0] - nrm[0] * e1[2],
+                          nrm[0] * e1[1] - nrm[1] * e1[0]};
+    struct P2 {
+        double u, v;
+        int h;
+    };
+    std::vector<P2> pts;
+    for (int h : on) {
+        const TMPoint p = Cart(w, h);
+        const double d[3] = {p.X - c.X, p.Y - c.Y, p.Z - c.Z};
+        pts.push_back({d[0] * e1[0] + d[1] * e1[1] + d[2] * e1[2], d[0] * e2[0] + d[1] * e2[1] + d[2] * e2[2], h});
+    }
+    std::sort(pts.begin(), pts.end(), [](const P2& a, const P2& b) { return a.u < b.u || (a.u == b.u && a.v < b.v); });
+    // Monotone chain (A. M. Andrew, 1979), dropping positions on the outline's edges.
+    auto turn = [](const P2& o, const P2& a, const P2& b) { return (a.u - o.u) * (b.v - o.v) - (a.v - o.v) * (b.u - o.u); };
+    const double eps = kStraightTurn * std::max(1.0, std::fabs(nrm[0]) + std::fabs(nrm[1]) + std::fabs(nrm[2]));
+    std::vector<P2> hull(2 * pts.size());
+    std::size_t k = 0;
+    for (std::size_t t = 0; t < pts.size(); ++t) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], pts[t]) <= eps) --k;
+        hull[k++] = pts[t];
+    }
+    for (std::size_t t = pts.size() - 1, lower = k + 1; t-- > 0;) {
+        while (k >= lower && turn(hull[k - 2], hull[k - 1], pts[t]) <= eps) --k;
+        hull[k++] = pts[t];
+    }
+    hull.resize(k > 0 ? k - 1 : 0);
+    std::vector<int> corners;
+    for (const P2& q : hull) corners.push_back(q.h);
+    Polygon g{FaceString(corners), {}};
+    for (std::size_t t = 1; t + 1 < corners.size(); ++t)
+        g.triangles.push_back(FaceString({corners[0], corners[t], corners[t + 1]}));
+    return g;
+}
+
+// A position whose direction from a line's start makes a sine below this with the line lies on
+// it: coordinates given to four decimals leave exactly collinear ligands about 1e-4 off.
+constexpr double kOnLineSine = 1e-3;
 
 // A position number in parentheses, so that (1) never matches inside (11).
 std::string Wrapped(int i) {
@@ -102,6 +203,12 @@ std::string GetDiagonal(const GeomWork& w, int i, int j, int k, int l) {
         const double v[3] = {q.X - o.X, q.Y - o.Y, q.Z - o.Z};
         const double c1[3] = {d[1] * u[2] - d[2] * u[1], d[2] * u[0] - d[0] * u[2], d[0] * u[1] - d[1] * u[0]};
         const double c2[3] = {d[1] * v[2] - d[2] * v[1], d[2] * v[0] - d[0] * v[2], d[0] * v[1] - d[1] * v[0]};
+        // An apex on the line (up to the rounding of the input coordinates) is on neither side.
+        const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        const double uu = u[0] * u[0] + u[1] * u[1] + u[2] * u[2], vv = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+        const double s1 = c1[0] * c1[0] + c1[1] * c1[1] + c1[2] * c1[2];
+        const double s2 = c2[0] * c2[0] + c2[1] * c2[1] + c2[2] * c2[2];
+        if (s1 <= kOnLineSine * kOnLineSine * dd * uu || s2 <= kOnLineSine * kOnLineSine * dd * vv) return false;
         return c1[0] * c2[0] + c1[1] * c2[1] + c1[2] * c2[2] < 0;
     };
     // "a1 a2 d1 d2": the triangles {a1, d1, d2} and {a2, d1, d2}, split along d1–d2.
@@ -180,45 +287,82 @@ bool GetFaces(Model& m, GeomWork& w, int ca, int index, bool cs, MessageSink& si
             for (int k = j + 1; k <= w.ligands; ++k)
                 if (TrueFace(w, i, j, k)) facesList.push_back(FaceString({i, j, k}));
     SortTextList(facesList, true);
+    // Five or more positions in one face plane make one polygonal face. Merging triangles in
+    // pairs cannot describe it: several overlapping quadrilaterals would count parts of it twice.
+    std::vector<Polygon> polygons;
+    std::vector<std::vector<int>> planes;
     std::vector<Tri> tris;
     tris.reserve(facesList.size());
-    for (const auto& f : facesList) tris.push_back(MakeTri(f));
+    for (const auto& f : facesList) {
+        Tri t = MakeTri(f);
+        std::vector<int> on = PlanePositions(w, t.v[0], t.v[1], t.v[2]);
+        if (static_cast<int>(on.size()) < kPolygonVertices) {
+            tris.push_back(std::move(t));
+            continue;
+        }
+        if (std::find(planes.begin(), planes.end(), on) != planes.end()) continue;
+        planes.push_back(on);
+        polygons.push_back(MakePolygon(w, on));
+    }
 
-    // 4. Adjacent flat (or overlapping) triangles merge into quadrilaterals.
-    std::vector<QuadRecord> fourV;
-    auto used = [&](const std::string& t) {
-        return std::any_of(fourV.begin(), fourV.end(), [&](const QuadRecord& q) { return q.Has(t); });
+    // 4. Adjacent flat (or overlapping) triangles merge into quadrilaterals. The pairs are taken
+    // in list order, the coplanar ones first: a flat pair that reuses a triangle lying inside a
+    // coplanar quadrilateral would otherwise cover part of that face a second time.
+    struct Pair {
+        std::size_t t1, t2;
+        int p, r, sc1, sc2;
+        double dih;
+        bool coplanar;
+        std::string key;
     };
+    std::vector<Pair> pairs;
     for (std::size_t h = 0; h < tris.size(); ++h) {
         for (std::size_t j = h + 1; j < tris.size(); ++j) {
             const Tri &t1 = tris[h], &t2 = tris[j];
-            if (used(t1.text) || used(t2.text)) continue;
             const std::string edge = Intersect(t1.v[0], t1.v[1], t1.v[2], t2.v[0], t2.v[1], t2.v[2]);
             if (edge.empty()) continue;
-            const int sc1 = std::stoi(GetCol(' ', edge, 0)), sc2 = std::stoi(GetCol(' ', edge, 1));
-            int p = 0, r = 0;
+            Pair pr{h, j, 0, 0, std::stoi(GetCol(' ', edge, 0)), std::stoi(GetCol(' ', edge, 1)), 0, true, {}};
             for (int c = 0; c < 3; ++c) {
-                if (t1.v[c] != sc1 && t1.v[c] != sc2) p = t1.v[c];
-                if (t2.v[c] != sc1 && t2.v[c] != sc2) r = t2.v[c];
+                if (t1.v[c] != pr.sc1 && t1.v[c] != pr.sc2) pr.p = t1.v[c];
+                if (t2.v[c] != pr.sc1 && t2.v[c] != pr.sc2) pr.r = t2.v[c];
             }
-            const double dih = DihedralAngle(m.TM, Frac(w, p), Frac(w, r), Frac(w, sc1), Frac(w, sc2));
-            if (!(dih < kOverlapAngle || dih >= m.MinDih)) continue;
-            QuadRecord q;
-            q.key = FaceString({p, r, sc1, sc2});
-            for (int c = 0; c < 4; ++c) q.keyCols[c] = GetCol(' ', q.key, c);
-            if (std::any_of(fourV.begin(), fourV.end(), [&](const QuadRecord& f) { return f.key == q.key; }))
+            pr.dih = DihedralAngle(m.TM, Frac(w, pr.p), Frac(w, pr.r), Frac(w, pr.sc1), Frac(w, pr.sc2));
+            if (!(pr.dih < kOverlapAngle || pr.dih >= m.MinDih)) continue;
+            pr.key = FaceString({pr.p, pr.r, pr.sc1, pr.sc2});
+            if (pr.dih >= 0 && pr.dih <= kFlatAngle) {
+                const std::string& k = pr.key;
+                pr.coplanar = std::fabs(Coplanar(w, std::stoi(GetCol(' ', k, 0)), std::stoi(GetCol(' ', k, 1)),
+                                                 std::stoi(GetCol(' ', k, 2)), std::stoi(GetCol(' ', k, 3)))) <
+                              kCoplanarTriple;
+            }
+            pairs.push_back(std::move(pr));
+        }
+    }
+    std::vector<QuadRecord> fourV;
+    auto used = [&](const Tri& t) {
+        const std::string a = std::to_string(t.v[0]), b = std::to_string(t.v[1]), c = std::to_string(t.v[2]);
+        return std::any_of(fourV.begin(), fourV.end(), [&](const QuadRecord& q) {
+            return q.Has(t.text) ||
+                   (q.coplanar && InFace(a, b, c, q.keyCols[0], q.keyCols[1], q.keyCols[2], q.keyCols[3]));
+        });
+    };
+    for (bool coplanarPass : {true, false}) {
+        for (const Pair& pr : pairs) {
+            if (pr.coplanar != coplanarPass) continue;
+            const Tri &t1 = tris[pr.t1], &t2 = tris[pr.t2];
+            if (used(t1) || used(t2)) continue;
+            if (std::any_of(fourV.begin(), fourV.end(), [&](const QuadRecord& f) { return f.key == pr.key; }))
                 continue;  // the first record of a quadrilateral is kept
-            q.coplanar = true;
-            if (dih >= 0 && dih <= kFlatAngle)
-                q.coplanar = std::fabs(Coplanar(w, std::stoi(q.keyCols[0]), std::stoi(q.keyCols[1]),
-                                                std::stoi(q.keyCols[2]), std::stoi(q.keyCols[3]))) <
-                             kCoplanarTriple;
+            QuadRecord q;
+            q.key = pr.key;
+            for (int c = 0; c < 4; ++c) q.keyCols[c] = GetCol(' ', q.key, c);
+            q.coplanar = pr.coplanar;
             if (!q.coplanar) {
                 // Flat but not coplanar: the merged pair itself is the triangulation.
                 q.tri1 = t1.text;
                 q.tri2 = t2.text;
             } else {
-                const std::string d = GetDiagonal(w, p, r, sc1, sc2);
+                const std::string d = GetDiagonal(w, pr.p, pr.r, pr.sc1, pr.sc2);
                 const int d1 = std::stoi(GetCol(' ', d, 0)), d2 = std::stoi(GetCol(' ', d, 1)),
                           d3 = std::stoi(GetCol(' ', d, 2)), d4 = std::stoi(GetCol(' ', d, 3));
                 q.tri1 = FaceString({d1, d3, d4});
@@ -242,13 +386,17 @@ bool GetFaces(Model& m, GeomWork& w, int ca, int index, bool cs, MessageSink& si
         if (!covered) closed.push_back(t.text);
     }
     for (const auto& q : fourV) closed.push_back(q.key);
+    for (const auto& g : polygons) closed.push_back(g.text);
     SortTextList(closed, true);
 
     // 6. Triangulation: a quadrilateral contributes the two triangles of its record.
     std::vector<std::string> finalFaces;
     for (const auto& f : closed) {
         const int blanks = CountBlanks(f);
-        if (blanks == 2) {
+        const auto g = std::find_if(polygons.begin(), polygons.end(), [&](const Polygon& x) { return x.text == f; });
+        if (g != polygons.end()) {
+            finalFaces.insert(finalFaces.end(), g->triangles.begin(), g->triangles.end());
+        } else if (blanks == 2) {
             finalFaces.push_back(f);
         } else if (blanks == 3) {
             for (const auto& q : fourV) {
@@ -336,7 +484,8 @@ void FixFaces(Model& m, int ca, int index) {
         std::string line;
         for (int c = 0; c < n; ++c) line += rec.SplitTable[std::stoi(GetCol(' ', f, c))] + " ";
         lines.push_back(ElimEndBlanks(line));
-        if (n > 3) lines.push_back(" ");
+        // A face of n vertices stands beside its n − 2 triangles: one line for a quadrilateral.
+        for (int extra = 3; extra < n; ++extra) lines.push_back(" ");
     }
     rec.DispFacesNo = static_cast<int>(lines.size());
     for (int i = 1; i <= rec.DispFacesNo && i <= kMaxLigands; ++i)

@@ -12,6 +12,7 @@
 #include "model/main_calc.hpp"
 #include "report/pol_csv.hpp"
 #include "report/pol_report.hpp"
+#include "polyhedron_fixture.hpp"
 #include "support/test_support.hpp"
 
 namespace quarzel {
@@ -100,6 +101,53 @@ TEST(Halite, BothViewsGiveRegularOctahedra) {
         EXPECT_NEAR(c.CentroidCA, 0, 1e-9);
         EXPECT_NEAR(c.SPHL, 1, 1e-9);
     }
+}
+
+}  // namespace
+}  // namespace quarzel
+
+namespace quarzel {
+namespace {
+
+// For every centre, the volume summed over the triangles of the face search equals the volume of
+// the pyramids on the hull's faces with apex at the central atom, computed independently from
+// the hull's supporting planes (equal to the hull volume when the centre lies inside it).
+void ExpectVolumesMatchHull(const std::string& path, const std::string& name) {
+    for (bool cations : {true, false}) {
+        auto m = std::make_unique<Model>();
+        SetDefaultSettings(*m);
+        RecordingSink sink;
+        if (!ReadCifFile(*m, path, sink)) return;  // files without charges are refused on reading
+        m->ShowCations = cations;
+        if (!Calculate(*m, sink)) continue;  // a structure the distance search refuses
+        ASSERT_TRUE(RunPolyhedronGeometry(*m, sink)) << name;
+        const int ca = cations ? 1 : 2;
+        for (int i = 1; i <= m->Length(ca); ++i) {
+            const TAtoms& c = m->Side(ca)[static_cast<std::size_t>(i)];
+            if (c.Coor < 4) continue;
+            std::vector<test::Vec3> lig;
+            for (int k = 1; k <= c.Coor; ++k)
+                lig.push_back({c.BondCoorCX[k] - c.CX, c.BondCoorCY[k] - c.CY, c.BondCoorCZ[k] - c.CZ});
+            // Four positions coplanar within the face search's tolerance are re-split along the
+            // other diagonal, which moves the volume by about area × off-plane distance.
+            const double hull = test::HullVolume(lig, {0, 0, 0});
+            EXPECT_NEAR(c.PolVolume, hull, 1e-4 * hull)
+                << name << (cations ? " cation " : " anion ") << c.Atomlabel;
+        }
+    }
+}
+
+TEST(BundledExamples, PolyhedronVolumesMatchIndependentHull) {
+    for (const char* name : {"alpha_quartz", "brucite", "calcite", "corundum", "fluorite", "forsterite",
+                             "halite", "olivine_fe_mg", "perovskite_srtio3", "rutile", "spinel", "topaz"})
+        ExpectVolumesMatchHull(test::ExamplePath(std::string(name) + ".cif"), name);
+}
+
+TEST(SharedFixtures, PolyhedronVolumesMatchIndependentHull) {
+    const std::string shared = test::SharedDir();
+    if (shared.empty()) GTEST_SKIP() << "no shared folder";
+    for (const char* name : {"CaTiO3", "LiTaO3", "NH4Br", "NaCl", "NaCl_mixed", "ZnS_wurtzite", "alpha_K2Bi8Se13"})
+        ExpectVolumesMatchHull(shared + "/fixtures/public/" + name + ".cif", name);
 }
 
 }  // namespace

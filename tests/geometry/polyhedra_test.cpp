@@ -1,6 +1,7 @@
 // Tests of the geometry run on ideal polyhedra: faces, volume, centroid, ideal polyhedron and dihedral angles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -73,6 +74,8 @@ std::vector<ShapeCase> Shapes() {
         // inside the triangle 11 5 6 and lose it (13 faces).
         {"Cuboctahedron", Cuboctahedron(2.8), 14, 20, 6, "cubeoctahedron", true, {"125.26", "180.00"}},
         {"Icosahedron", Icosahedron(2.7), 20, 20, 0, "icosahedron", true, {"138.19"}},
+        // Hexagons: six positions in one face plane make one face of four triangles.
+        {"HexagonalPrism", Join(Polygon(6, 2.0, 1.2), Polygon(6, 2.0, -1.2)), 8, 20, 6, "hexagonal prism", false, {}},
         {"PentagonalBipyramid", Join(Polygon(5, 2.2, 0), {{0, 0, 2.0}, {0, 0, -2.0}}), 10, 10, 0,
          "pentagonal bipyramid", false, {}},
     };
@@ -400,6 +403,20 @@ TEST(FlatFold, TrianglesAtOneSeventyFiveDegreesMergeAtOneSixtyFiveStay) {
 
 namespace quarzel {
 namespace {
+
+TEST(PositionsInsideAFace, FaceIsTheOutlineAndVolumeTheHull) {
+    // Six positions in the plane z = 1.6 Å: a large triangle and, inside it, a small one (as the
+    // oxygen layer above Li in LiTaO3). The top face is the large triangle alone.
+    const auto lig = Join(Join(test::Polygon(3, 3.6, 1.6), test::Polygon(3, 1.5, 1.6, std::numbers::pi / 3)),
+                          test::Polygon(3, 2.0, -1.5, std::numbers::pi / 3));
+    auto m = test::OneCentre(lig);
+    RecordingSink sink;
+    ASSERT_TRUE(RunPolyhedronGeometry(*m, sink));
+    const TAtoms& c = m->AC[1];
+    EXPECT_TRUE(std::find(&c.Faces.v[1], &c.Faces.v[1] + c.DispFacesNo, std::string("1 2 3")) !=
+                &c.Faces.v[1] + c.DispFacesNo);
+    EXPECT_NEAR(c.PolVolume, test::HullVolume(lig, {0, 0, 0}), kVolumeTol);
+}
 
 TEST(LigandOnAnEdge, CollinearPositionLeavesTheVolumeUnchanged) {
     // A ligand at the midpoint of the edge a–b of a triangular bipyramid, as symmetry puts a far

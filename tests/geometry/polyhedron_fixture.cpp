@@ -134,8 +134,8 @@ double HullVolume(const std::vector<Vec3>& pts, Vec3 inside) {
     double vol = 0;
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = i + 1; j < n; ++j)
-            for (std::size_t k = j + 1; k < n; ++k) {
-                Vec3 nrm = Cross(Sub(pts[j], pts[i]), Sub(pts[k], pts[i]));
+            for (std::size_t kk = j + 1; kk < n; ++kk) {
+                Vec3 nrm = Cross(Sub(pts[j], pts[i]), Sub(pts[kk], pts[i]));
                 const double len = std::sqrt(Dot(nrm, nrm));
                 if (len < eps) continue;
                 nrm = {nrm[0] / len, nrm[1] / len, nrm[2] / len};
@@ -148,20 +148,36 @@ double HullVolume(const std::vector<Vec3>& pts, Vec3 inside) {
                     else ++neg;
                 }
                 if ((pos > 0 && neg > 0) || !seen.insert(on).second) continue;
-                // Polygon area: points sorted by angle around their mean, fan of triangles.
+                // Polygon area: the convex outline of the points in the plane (points inside it
+                // or on its edges add nothing), by the shoelace formula on in-plane axes.
                 Vec3 c{0, 0, 0};
                 for (auto h : on) c = {c[0] + pts[h][0], c[1] + pts[h][1], c[2] + pts[h][2]};
                 c = {c[0] / on.size(), c[1] / on.size(), c[2] / on.size()};
-                const Vec3 u = Sub(pts[on[0]], c), w = Cross(nrm, u);
-                std::sort(on.begin(), on.end(), [&](std::size_t a, std::size_t b) {
-                    const Vec3 da = Sub(pts[a], c), db = Sub(pts[b], c);
-                    return std::atan2(Dot(da, w), Dot(da, u)) < std::atan2(Dot(db, w), Dot(db, u));
-                });
-                double area = 0;
-                for (std::size_t t = 0; t < on.size(); ++t) {
-                    const Vec3 cr = Cross(Sub(pts[on[t]], c), Sub(pts[on[(t + 1) % on.size()]], c));
-                    area += std::sqrt(Dot(cr, cr)) / 2;
+                Vec3 u = Sub(pts[on[0]], c);
+                if (Dot(u, u) == 0) u = Sub(pts[on[1]], c);
+                const double ul = std::sqrt(Dot(u, u));
+                u = {u[0] / ul, u[1] / ul, u[2] / ul};
+                const Vec3 w = Cross(nrm, u);
+                std::vector<std::array<double, 2>> q;
+                for (auto h : on) q.push_back({Dot(Sub(pts[h], c), u), Dot(Sub(pts[h], c), w)});
+                std::sort(q.begin(), q.end());
+                auto turn = [](const std::array<double, 2>& o, const std::array<double, 2>& a,
+                               const std::array<double, 2>& b) {
+                    return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+                };
+                std::vector<std::array<double, 2>> hull(2 * q.size());
+                std::size_t k = 0;
+                for (std::size_t t = 0; t < q.size(); ++t) {
+                    while (k >= 2 && turn(hull[k - 2], hull[k - 1], q[t]) <= 0) --k;
+                    hull[k++] = q[t];
                 }
+                for (std::size_t t = q.size() - 1, lower = k + 1; t-- > 0;) {
+                    while (k >= lower && turn(hull[k - 2], hull[k - 1], q[t]) <= 0) --k;
+                    hull[k++] = q[t];
+                }
+                double area = 0;
+                for (std::size_t t = 0; t + 1 < k; ++t) area += hull[t][0] * hull[t + 1][1] - hull[t + 1][0] * hull[t][1];
+                area = std::fabs(area) / 2;
                 vol += area * std::fabs(Dot(nrm, Sub(inside, pts[i]))) / 3;
             }
     return vol;
