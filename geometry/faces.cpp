@@ -329,7 +329,9 @@ bool GetFaces(Model& m, GeomWork& w, int ca, int index, bool cs, MessageSink& si
             pr.dih = DihedralAngle(m.TM, Frac(w, pr.p), Frac(w, pr.r), Frac(w, pr.sc1), Frac(w, pr.sc2));
             if (!(pr.dih < kOverlapAngle || pr.dih >= m.MinDih)) continue;
             pr.key = FaceString({pr.p, pr.r, pr.sc1, pr.sc2});
-            if (pr.dih >= 0 && pr.dih <= kFlatAngle) {
+            // Two triangles folded onto each other overlap: only a re-split (as for coplanar
+            // ones) covers their outline once, whatever the triple product says.
+            if (pr.dih >= kOverlapAngle && pr.dih <= kFlatAngle) {
                 const std::string& k = pr.key;
                 pr.coplanar = std::fabs(Coplanar(w, std::stoi(GetCol(' ', k, 0)), std::stoi(GetCol(' ', k, 1)),
                                                  std::stoi(GetCol(' ', k, 2)), std::stoi(GetCol(' ', k, 3)))) <
