@@ -12,25 +12,14 @@
 
 #include "cli/json_export.hpp"
 #include "coordination/distance_search.hpp"
+#include "geometry/pol_geometry.hpp"
 #include "model/main_calc.hpp"
 #include "model/settings_validation.hpp"
 #include "model/text_helpers.hpp"
 #include "report/csv_export.hpp"
+#include "report/pol_csv.hpp"
 #include "report/report_file.hpp"
 #include "report/results.hpp"
-// The polyhedron geometry and its tables join the build as they land.
-#if __has_include("geometry/pol_geometry.hpp")
-#define QUARZEL_CLI_HAVE_GEOMETRY 1
-#include "geometry/pol_geometry.hpp"
-#else
-#define QUARZEL_CLI_HAVE_GEOMETRY 0
-#endif
-#if __has_include("report/pol_csv.hpp")
-#define QUARZEL_CLI_HAVE_GEOMETRY_CSV 1
-#include "report/pol_csv.hpp"
-#else
-#define QUARZEL_CLI_HAVE_GEOMETRY_CSV 0
-#endif
 
 namespace quarzel::cli {
 
@@ -205,13 +194,7 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
     }
     ReportLines shown = std::move(report);
     if (o.geometry) {
-#if QUARZEL_CLI_HAVE_GEOMETRY
-        const bool geometryDone = RunPolyhedronGeometry(m, sink);
-#else
-        const bool geometryDone = false;
-        sink.Message("The polyhedron geometry is not part of this build.");
-#endif
-        if (!geometryDone) {
+        if (!RunPolyhedronGeometry(m, sink)) {
             r.report = JoinLf(shown);
             return fail(LastMessage(sink, seen, "The polyhedron geometry failed."));
         }
@@ -226,12 +209,8 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
     }
     r.report = JoinLf(shown);
     if (!o.csvFile.empty()) {
-#if QUARZEL_CLI_HAVE_GEOMETRY_CSV
         std::vector<std::string> rows = o.geometry ? BuildPolGeomCSV(m, ca, decimalSeparator)
                                                    : BuildCSV(m, ca, decimalSeparator);
-#else
-        std::vector<std::string> rows = BuildCSV(m, ca, decimalSeparator);
-#endif
         if (!WriteTextLines(o.csvFile, rows, sink)) return fail(LastMessage(sink, seen, "Cannot write " + o.csvFile + "."));
         r.written.push_back(o.csvFile);
     }

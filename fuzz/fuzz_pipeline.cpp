@@ -6,14 +6,12 @@
 #include <string>
 
 #include "cli/json_export.hpp"
+#include "geometry/pol_geometry.hpp"
 #include "input/cif_reader.hpp"
 #include "model/main_calc.hpp"
 #include "report/csv_export.hpp"
+#include "report/pol_csv.hpp"
 #include "report/results.hpp"
-#if __has_include("geometry/pol_geometry.hpp")
-#include "geometry/pol_geometry.hpp"
-#define FUZZ_HAVE_GEOMETRY 1
-#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 16384) return 0;
@@ -25,21 +23,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quarzel::NullSink sink;
     std::string text(reinterpret_cast<const char*>(data), size);
     if (!quarzel::ReadCifText(*m, text, "/fuzz/input.cif", sink)) return 0;
-    // The first byte chooses the view and the detail, so that both directions are exercised.
+    // The first byte chooses the view, the detail and some settings, so that both directions
+    // and both iteration methods are exercised.
     const unsigned char sel = size ? data[0] : 0;
     m->ShowCations = (sel & 1) == 0;
     m->DetailedResults = (sel & 2) != 0;
     m->Omit = (sel & 4) != 0;
+    m->ChardiIT = (sel & 8) != 0;
+    m->NonIt = (sel & 16) != 0;
+    m->ExZeroW = (sel & 32) != 0;
+    m->EndItOption = (sel >> 6) % 3;
     if (!quarzel::Calculate(*m, sink)) return 0;
     const int ca = m->ShowCations ? 1 : 2;
     for (int kind : {ca == 1 ? 1 : 3, ca == 1 ? 2 : 4}) (void)quarzel::LoadResults(*m, kind, sink);
     (void)quarzel::BuildCSV(*m, ca, ".");
     (void)quarzel::cli::JsonText(quarzel::cli::StructureJson(*m, false));
-#ifdef FUZZ_HAVE_GEOMETRY
     if (quarzel::RunPolyhedronGeometry(*m, sink)) {
         for (int kind : {ca == 1 ? 5 : 7, ca == 1 ? 6 : 8}) (void)quarzel::LoadResults(*m, kind, sink);
+        (void)quarzel::BuildPolGeomCSV(*m, ca, ".");
         (void)quarzel::cli::JsonText(quarzel::cli::StructureJson(*m, true));
     }
-#endif
     return 0;
 }

@@ -154,7 +154,6 @@ TEST(CliBinary, GeometryReportTableAndJson) {
     // Rutile with its TiO6 octahedron and OTi3 triangle chosen as the coordinations.
     CommandResult r = RunCli("--geometry --save --coordination Ti1=6,O1=3 --csv " + Quote(dir.file("g.csv")) +
                              " --json " + Quote(dir.file("g.json")) + " " + Quote(dir.file("rutile.cif")));
-    if (r.err.find("not part of this build") != std::string::npos) GTEST_SKIP() << "no polyhedron geometry yet";
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("COORDINATION GEOMETRY"), std::string::npos);
     // Both reports are saved, as the desktop program's autosave writes both views it shows.
