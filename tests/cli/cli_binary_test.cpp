@@ -186,6 +186,10 @@ TEST(CliBinary, SettingsRefusedWithTheDialogMessages) {
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(RunCli("").status, 2);
+    // --csv and --json describe one structure.
+    CommandResult two = RunCli("--csv x.csv " + Quote(ExamplePath("rutile.cif")) + " " + Quote(ExamplePath("halite.cif")));
+    EXPECT_EQ(two.status, 2);
+    EXPECT_NE(two.err.find("--csv and --json take one input file; 2 were given"), std::string::npos);
     TempDir empty("empty");
     CommandResult none = RunCli(Quote(empty.path().string()));
     EXPECT_EQ(none.status, 1);
