@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "cli/app.hpp"
@@ -15,6 +16,11 @@ int main(int argc, char** argv) {
     const std::lconv* lc = std::localeconv();
     std::string decimalSeparator = lc && lc->decimal_point && *lc->decimal_point ? lc->decimal_point : ".";
     std::setlocale(LC_NUMERIC, "C");
+    // Every file gets a fresh Model of about 85 MB. Served from the heap instead of fresh
+    // mappings, a freed model's pages are reused by the next one without page faults, which
+    // otherwise dominate a batch and serialise its threads.
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     std::ios::sync_with_stdio(false);
     std::vector<std::string> args(argv + 1, argv + argc);
     return quarzel::cli::RunCli(args, std::cout, std::cerr, decimalSeparator, isatty(STDERR_FILENO) == 1);
