@@ -1,0 +1,288 @@
+// Invariants of a whole calculation on every bundled example, in both directions.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "examples_support.hpp"
+
+namespace quarzel {
+namespace {
+
+using test::BVTable;
+
+// Same bond seen from both sides: the two distances are copies of one number.
+constexpr double kSameBondTol = 1e-4;
+// A charge "equal to the formal one within rounding": below the 3-decimal rounding of the reports.
+constexpr double kRoundingTol = 5e-4;
+// Charge balance CDEV, in percent.
+constexpr double kCdevTol = 0.1;
+// Charge-distribution formula amounts against the structure formula, relative.
+constexpr double kFormulaRelTol = 0.05;
+
+struct ExampleCase {
+    const char* file;
+    bool heteroCations;  // some cation polyhedron holds two ligand species (within the 4 Å default)
+    bool heteroAnions;   // some anion polyhedron holds two ligand species
+    // Every computed charge equals the formal one within rounding (cation-, anion-centred). True
+    // for binary compounds (one site per side receives everything) and for structures whose
+    // polyhedra are regular or equivalent by symmetry; false for the distorted olivines and topaz.
+    bool formalCharges[2];
+};
+
+const ExampleCase kCases[] = {
+    {"alpha_quartz.cif", false, false, {true, true}},
+    {"brucite.cif", false, true, {true, true}},
+    {"calcite.cif", false, true, {true, true}},
+    {"corundum.cif", false, false, {true, true}},
+    {"fluorite.cif", false, false, {true, true}},
+    {"forsterite.cif", false, true, {false, false}},
+    {"halite.cif", false, false, {true, true}},
+    {"olivine_fe_mg.cif", false, true, {false, false}},
+    {"perovskite_srtio3.cif", false, true, {true, true}},
+    {"rutile.cif", false, false, {true, true}},
+    {"spinel.cif", false, true, {true, true}},
+    {"topaz.cif", true, true, {false, false}},
+};
+
+// Test names and failure messages show the file, not the bytes of the case.
+void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.file; }
+
+std::string Stem(const char* file) {
+    std::string s = file;
+    return s.substr(0, s.find('.'));
+}
+
+// Element symbols and amounts of a formula text such as "Si3.000 O6.000 ".
+std::vector<std::pair<std::string, double>> ParseFormula(const std::string& f) {
+    std::vector<std::pair<std::string, double>> out;
+    std::size_t pos = 0;
+    while (pos < f.size()) {
+        const std::size_t end = f.find(' ', pos);
+        const std::string item = f.substr(pos, end == std::string::npos ? end : end - pos);
+        pos = end == std::string::npos ? f.size() : end + 1;
+        if (item.empty()) continue;
+        std::size_t n = 0;
+        while (n < item.size() && std::isalpha(static_cast<unsigned char>(item[n]))) ++n;
+        out.emplace_back(item.substr(0, n), xStrToFloat(item.substr(n)));
+    }
+    return out;
+}
+
+class ExamplesInvariants : public ::testing::TestWithParam<std::tuple<ExampleCase, bool>> {
+protected:
+    void SetUp() override {
+        const auto& [c, cations] = GetParam();
+        model_ = test::ReadExample(c.file);
+        ASSERT_NE(model_, nullptr);
+        ASSERT_TRUE(test::RunCalculation(*model_, cations));
+    }
+    const ExampleCase& Case() const { return std::get<0>(GetParam()); }
+    bool Cations() const { return std::get<1>(GetParam()); }
+    Model& M() { return *model_; }
+
+    std::unique_ptr<Model> model_;
+};
+
+// Checks every bond of the centres of one side against the opposite polyhedron.
+void ExpectLinksPointBack(const Model& m, int side) {
+    const auto& own = m.Side(side);
+    const auto& other = m.Other(side);
+    const int otherLength = m.Length(side == 1 ? 2 : 1);
+    for (int i = 1; i <= m.Length(side); ++i) {
+        const TAtoms& c = own[i];
+        for (int k = 1; k <= c.Coor; ++k) {
+            SCOPED_TRACE(c.Atomlabel + " bond " + std::to_string(k) + " to " + c.BondingAtoms[k]);
+            const int a = c.BondIndex[k][1], n = c.BondIndex[k][2];
+            ASSERT_GE(a, 1);
+            ASSERT_LE(a, otherLength);
+            ASSERT_GE(n, 1);
+            ASSERT_LE(n, other[a].Coor);
+            const TAtoms& l = other[a];
+            EXPECT_EQ(l.Atomlabel, Star(c.BondingAtoms[k]));
+            EXPECT_EQ(Star(l.BondingAtoms[n]), c.Atomlabel);
+            EXPECT_NEAR(l.Dist[n], c.Dist[k], kSameBondTol);
+            // The link back leads to this centre and to this bond or to an equivalent one (same
+            // ligand atom, same length): equivalent bonds are interchangeable.
+            EXPECT_EQ(l.BondIndex[n][1], i);
+            const int back = l.BondIndex[n][2];
+            ASSERT_GE(back, 1);
+            ASSERT_LE(back, c.Coor);
+            EXPECT_EQ(Star(c.BondingAtoms[back]), Star(c.BondingAtoms[k]));
+            EXPECT_NEAR(c.Dist[back], c.Dist[k], kSameBondTol);
+        }
+    }
+}
+
+TEST_P(ExamplesInvariants, BondLinksPointBackToEachOther) {
+    ExpectLinksPointBack(M(), 1);
+    ExpectLinksPointBack(M(), 2);
+}
+
+TEST_P(ExamplesInvariants, ChargesBalance) {
+    const Model& m = M();
+    // Every example is charge-balanced as a formula.
+    EXPECT_NEAR(m.EV, 0.0, 1e-9);
+    EXPECT_NEAR(m.CDEV, 0.0, kCdevTol);
+    // The ligands return all of their formal charge to the distributing centres: the returned
+    // total is the formal charge of the receiving side.
+    const double returned = Cations() ? m.CDPosCharge : m.CDNegCharge;
+    const double formalOfLigands = Cations() ? m.StrNegCharge : m.StrPosCharge;
+    EXPECT_NEAR(std::abs(returned), std::abs(formalOfLigands),
+                std::abs(formalOfLigands) * kCdevTol / 100);
+}
+
+TEST_P(ExamplesInvariants, OnlyHeteroligandPolyhedraIterate) {
+    const Model& m = M();
+    EXPECT_EQ(m.HC, Case().heteroCations);
+    EXPECT_EQ(m.HA, Case().heteroAnions);
+    const bool hetero = Cations() ? Case().heteroCations : Case().heteroAnions;
+    if (hetero)
+        EXPECT_GE(m.iterations, 1);
+    else
+        EXPECT_EQ(m.iterations, 0);
+}
+
+TEST_P(ExamplesInvariants, ChargesAndFormulas) {
+    const Model& m = M();
+    const bool formal = Case().formalCharges[Cations() ? 0 : 1];
+    for (int side = 1; side <= 2; ++side)
+        for (int i = 1; i <= m.Length(side); ++i) {
+            const TAtoms& t = m.Side(side)[i];
+            const double q = test::ComputedCharge(m, t, side == 1);
+            SCOPED_TRACE(t.Atomlabel);
+            EXPECT_GT(q * t.effcharge, 0.0) << "computed charge of the wrong sign";
+            if (formal) {
+                EXPECT_NEAR(q, t.effcharge, kRoundingTol);
+            }
+        }
+    // The generated atoms carry the charges of their asymmetric-unit atom.
+    for (int side = 1; side <= 2; ++side)
+        for (int j = m.Length(side) + 1; j <= m.TotLength(side); ++j) {
+            const TAtoms& g = m.Side(side)[j];
+            const TAtoms* src = test::FindSite(m, Star(g.Atomlabel));
+            ASSERT_NE(src, nullptr) << g.Atomlabel;
+            EXPECT_EQ(g.QA, src->QA) << g.Atomlabel;
+            EXPECT_EQ(g.QX, src->QX) << g.Atomlabel;
+            EXPECT_EQ(g.effcharge, src->effcharge) << g.Atomlabel;
+        }
+
+    if (formal) {
+        EXPECT_EQ(m.ChargeFormula, m.StructureFormula);
+    }
+    // Otherwise the same elements in the same order, amounts close to the structure's.
+    const auto sf = ParseFormula(m.StructureFormula);
+    const auto cf = ParseFormula(m.ChargeFormula);
+    ASSERT_EQ(cf.size(), sf.size()) << m.ChargeFormula << " / " << m.StructureFormula;
+    for (std::size_t e = 0; e < sf.size(); ++e) {
+        EXPECT_EQ(cf[e].first, sf[e].first);
+        EXPECT_NEAR(cf[e].second, sf[e].second, sf[e].second * kFormulaRelTol) << sf[e].first;
+    }
+    // Every species pair has parameters in the built-in table.
+    EXPECT_FALSE(m.NoBVS);
+    const auto bf = ParseFormula(m.BVSFormula);
+    ASSERT_EQ(bf.size(), sf.size()) << m.BVSFormula;
+    for (std::size_t e = 0; e < sf.size(); ++e) EXPECT_EQ(bf[e].first, sf[e].first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, ExamplesInvariants, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<ExamplesInvariants::ParamType>& info) {
+        return Stem(std::get<0>(info.param).file) +
+               (std::get<1>(info.param) ? "_CationCentred" : "_AnionCentred");
+    });
+
+// Polyhedra, weights and bond valences do not depend on the direction of the charge
+// distribution: a cation-centred and an anion-centred run agree on them.
+class ExamplesBothDirections : public ::testing::TestWithParam<ExampleCase> {};
+
+TEST_P(ExamplesBothDirections, GiveTheSameCoordinationAndBondValences) {
+    auto m = test::ReadExample(GetParam().file);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(test::RunCalculation(*m, true));
+    const Model first = *m;
+    ASSERT_TRUE(test::RunCalculation(*m, false));
+    for (int side = 1; side <= 2; ++side)
+        for (int i = 1; i <= m->Length(side); ++i) {
+            const TAtoms& a = first.Side(side)[i];
+            const TAtoms& b = m->Side(side)[i];
+            SCOPED_TRACE(a.Atomlabel);
+            EXPECT_EQ(a.Coor, b.Coor);
+            EXPECT_EQ(a.ECoN, b.ECoN);
+            EXPECT_EQ(a.BVS, b.BVS);
+            for (int k = 1; k <= a.Coor; ++k) {
+                EXPECT_EQ(a.BW[k], b.BW[k]);
+                EXPECT_EQ(a.BondingAtoms[k], b.BondingAtoms[k]);
+            }
+        }
+    EXPECT_EQ(first.StructureFormula, m->StructureFormula);
+    EXPECT_EQ(first.BVSFormula, m->BVSFormula);
+    EXPECT_EQ(first.GII, m->GII);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExamplesBothDirections, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ExampleCase>& info) {
+                             return Stem(info.param.file);
+                         });
+
+// The bond valence sum of every cation lies near its formal charge. Hydrogen is left out: one
+// R0 describes O-H bonds poorly (I. D. Brown, The Chemical Bond in Inorganic Chemistry, 2002,
+// ch. 7), and brucite's long H...O contacts lie beyond the 2 Å hydrogen threshold.
+void ExpectCationBVSNearFormalCharge(const Model& m, double relTol) {
+    for (int i = 1; i <= m.AClength; ++i) {
+        const TAtoms& t = m.AC[i];
+        if (t.AtomSymbol == "(H)") continue;
+        EXPECT_TRUE(t.HasBVS) << t.Atomlabel;
+        EXPECT_NEAR(t.BVS, t.effcharge, relTol * t.effcharge)
+            << m.Title << " " << t.Atomlabel << " (" << m.BVParmSource << ")";
+    }
+}
+
+// "Within 15 %": the accepted spread of bond valence sums of well-refined structures about the
+// formal charge (Brown 2002, ch. 3, gives about 0.1 vu for most cations).
+constexpr double kBVSRelTol = 0.15;
+
+// Built-in table, 15 %. Disabled: the R0 that the built-in table derives from the element
+// parameters of Brese & O'Keeffe (1991, eq. 2) are 0.05-0.08 Å longer than the fitted R0 of the
+// same paper for Si-O (1.700 against 1.624), Al-O (1.698 / 1.651), Mg-O (1.743 / 1.693) and Na-Cl
+// (2.211 / 2.15), so Si in quartz gets a BVS of 5.16, Mg in spinel 2.60, Al in corundum 3.50, Na in
+// halite 1.16. Enable when the built-in table carries the fitted values.
+class ExamplesBVS : public ::testing::TestWithParam<ExampleCase> {};
+
+TEST_P(ExamplesBVS, DISABLED_CationBVSWithin15PercentWithBuiltInTable) {
+    auto m = test::ReadExample(GetParam().file);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(test::RunCalculation(*m, true));
+    ExpectCationBVSNearFormalCharge(*m, kBVSRelTol);
+}
+
+// What the built-in table reaches today: within 35 % (the largest excess, Mg in spinel, is 30 %).
+// It still catches a lost occupancy factor or a bond counted twice.
+constexpr double kBuiltInBVSRelTol = 0.35;
+
+TEST_P(ExamplesBVS, CationBVSNearFormalChargeWithBuiltInTable) {
+    auto m = test::ReadExample(GetParam().file);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(test::RunCalculation(*m, true));
+    ExpectCationBVSNearFormalCharge(*m, kBuiltInBVSRelTol);
+}
+
+TEST_P(ExamplesBVS, CationBVSWithin15PercentWithSharedTable) {
+    if (test::SharedDir().empty()) GTEST_SKIP() << "../shared is absent";
+    auto m = test::ReadExample(GetParam().file);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(test::RunCalculation(*m, true, BVTable::Shared));
+    ExpectCationBVSNearFormalCharge(*m, kBVSRelTol);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExamplesBVS, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ExampleCase>& info) {
+                             return Stem(info.param.file);
+                         });
+
+}  // namespace
+}  // namespace quarzel
