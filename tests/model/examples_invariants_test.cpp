@@ -73,22 +73,26 @@ std::vector<std::pair<std::string, double>> ParseFormula(const std::string& f) {
     return out;
 }
 
-class ExamplesInvariants : public ::testing::TestWithParam<std::tuple<ExampleCase, bool>> {
-protected:
-    void SetUp() override {
-        const auto& [c, cations] = GetParam();
-        model_ = test::ReadExample(c.file);
-        ASSERT_NE(model_, nullptr);
-        ASSERT_TRUE(test::RunCalculation(*model_, cations));
+// Settings under which the invariants must hold as well.
+enum class Variant { Default, ExcludeZeroWeights, SingleStepWeights, Chardi2015 };
+
+void Apply(Variant v, Model& m) {
+    m.ExZeroW = v == Variant::ExcludeZeroWeights;
+    m.NonIt = v == Variant::SingleStepWeights;
+    m.ChardiIT = v == Variant::Chardi2015;
+}
+
+const char* Name(Variant v) {
+    switch (v) {
+        case Variant::ExcludeZeroWeights: return "ExZeroW";
+        case Variant::SingleStepWeights: return "NonIt";
+        case Variant::Chardi2015: return "Chardi2015";
+        default: return "Default";
     }
-    const ExampleCase& Case() const { return std::get<0>(GetParam()); }
-    bool Cations() const { return std::get<1>(GetParam()); }
-    Model& M() { return *model_; }
+}
 
-    std::unique_ptr<Model> model_;
-};
-
-// Checks every bond of the centres of one side against the opposite polyhedron.
+// Checks every bond of the centres of one side against the opposite polyhedron. Under the
+// default global thresholds every bond is found from both sides, so every bond is linked.
 void ExpectLinksPointBack(const Model& m, int side) {
     const auto& own = m.Side(side);
     const auto& other = m.Other(side);
@@ -118,38 +122,36 @@ void ExpectLinksPointBack(const Model& m, int side) {
     }
 }
 
-TEST_P(ExamplesInvariants, BondLinksPointBackToEachOther) {
-    ExpectLinksPointBack(M(), 1);
-    ExpectLinksPointBack(M(), 2);
+void ExpectLinksPointBack(const Model& m) {
+    ExpectLinksPointBack(m, 1);
+    ExpectLinksPointBack(m, 2);
 }
 
-TEST_P(ExamplesInvariants, ChargesBalance) {
-    const Model& m = M();
+void ExpectChargesBalance(const Model& m) {
     // Every example is charge-balanced as a formula.
     EXPECT_NEAR(m.EV, 0.0, 1e-9);
     EXPECT_NEAR(m.CDEV, 0.0, kCdevTol);
     // The ligands return all of their formal charge to the distributing centres: the returned
     // total is the formal charge of the receiving side.
-    const double returned = Cations() ? m.CDPosCharge : m.CDNegCharge;
-    const double formalOfLigands = Cations() ? m.StrNegCharge : m.StrPosCharge;
+    const double returned = m.ShowCations ? m.CDPosCharge : m.CDNegCharge;
+    const double formalOfLigands = m.ShowCations ? m.StrNegCharge : m.StrPosCharge;
     EXPECT_NEAR(std::abs(returned), std::abs(formalOfLigands),
                 std::abs(formalOfLigands) * kCdevTol / 100);
 }
 
-TEST_P(ExamplesInvariants, OnlyHeteroligandPolyhedraIterate) {
-    const Model& m = M();
-    EXPECT_EQ(m.HC, Case().heteroCations);
-    EXPECT_EQ(m.HA, Case().heteroAnions);
-    const bool hetero = Cations() ? Case().heteroCations : Case().heteroAnions;
-    if (hetero)
+void ExpectIterationOnlyForHeteroligands(const Model& m, const ExampleCase& c) {
+    EXPECT_EQ(m.HC, c.heteroCations);
+    EXPECT_EQ(m.HA, c.heteroAnions);
+    const bool hetero = m.ShowCations ? c.heteroCations : c.heteroAnions;
+    if (hetero) {
         EXPECT_GE(m.iterations, 1);
-    else
+    } else {
         EXPECT_EQ(m.iterations, 0);
+    }
 }
 
-TEST_P(ExamplesInvariants, ChargesAndFormulas) {
-    const Model& m = M();
-    const bool formal = Case().formalCharges[Cations() ? 0 : 1];
+void ExpectChargesAndFormulas(const Model& m, const ExampleCase& c) {
+    const bool formal = c.formalCharges[m.ShowCations ? 0 : 1];
     for (int side = 1; side <= 2; ++side)
         for (int i = 1; i <= m.Length(side); ++i) {
             const TAtoms& t = m.Side(side)[i];
@@ -171,16 +173,15 @@ TEST_P(ExamplesInvariants, ChargesAndFormulas) {
             EXPECT_EQ(g.effcharge, src->effcharge) << g.Atomlabel;
         }
 
-    if (formal) {
-        EXPECT_EQ(m.ChargeFormula, m.StructureFormula);
-    }
-    // Otherwise the same elements in the same order, amounts close to the structure's.
+    // The same elements in the same order; amounts equal to the structure's within the rounding
+    // of the charges when these are the formal ones, close to them otherwise.
     const auto sf = ParseFormula(m.StructureFormula);
     const auto cf = ParseFormula(m.ChargeFormula);
     ASSERT_EQ(cf.size(), sf.size()) << m.ChargeFormula << " / " << m.StructureFormula;
     for (std::size_t e = 0; e < sf.size(); ++e) {
         EXPECT_EQ(cf[e].first, sf[e].first);
-        EXPECT_NEAR(cf[e].second, sf[e].second, sf[e].second * kFormulaRelTol) << sf[e].first;
+        const double tol = formal ? 0.001 + sf[e].second * kRoundingTol : sf[e].second * kFormulaRelTol;
+        EXPECT_NEAR(cf[e].second, sf[e].second, tol) << m.ChargeFormula << " / " << m.StructureFormula;
     }
     // Every species pair has parameters in the built-in table.
     EXPECT_FALSE(m.NoBVS);
@@ -189,11 +190,64 @@ TEST_P(ExamplesInvariants, ChargesAndFormulas) {
     for (std::size_t e = 0; e < sf.size(); ++e) EXPECT_EQ(bf[e].first, sf[e].first);
 }
 
+// Default settings, one check per test.
+class ExamplesInvariants : public ::testing::TestWithParam<std::tuple<ExampleCase, bool>> {
+protected:
+    void SetUp() override {
+        const auto& [c, cations] = GetParam();
+        model_ = test::ReadExample(c.file);
+        ASSERT_NE(model_, nullptr);
+        ASSERT_TRUE(test::RunCalculation(*model_, cations));
+    }
+    const ExampleCase& Case() const { return std::get<0>(GetParam()); }
+    const Model& M() const { return *model_; }
+
+    std::unique_ptr<Model> model_;
+};
+
+TEST_P(ExamplesInvariants, BondLinksPointBackToEachOther) { ExpectLinksPointBack(M()); }
+
+TEST_P(ExamplesInvariants, ChargesBalance) { ExpectChargesBalance(M()); }
+
+TEST_P(ExamplesInvariants, OnlyHeteroligandPolyhedraIterate) {
+    ExpectIterationOnlyForHeteroligands(M(), Case());
+}
+
+TEST_P(ExamplesInvariants, ChargesAndFormulas) { ExpectChargesAndFormulas(M(), Case()); }
+
 INSTANTIATE_TEST_SUITE_P(
     Examples, ExamplesInvariants, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
     [](const ::testing::TestParamInfo<ExamplesInvariants::ParamType>& info) {
         return Stem(std::get<0>(info.param).file) +
                (std::get<1>(info.param) ? "_CationCentred" : "_AnionCentred");
+    });
+
+// The same invariants with zero-weight bonds removed, with single-step weights and with the
+// CHARDI2015 distribution.
+class ExamplesInvariantsUnderSettings
+    : public ::testing::TestWithParam<std::tuple<ExampleCase, bool, Variant>> {};
+
+TEST_P(ExamplesInvariantsUnderSettings, AllHold) {
+    const auto& [c, cations, variant] = GetParam();
+    auto m = test::ReadExample(c.file);
+    ASSERT_NE(m, nullptr);
+    Apply(variant, *m);
+    ASSERT_TRUE(test::RunCalculation(*m, cations));
+    ExpectLinksPointBack(*m);
+    ExpectChargesBalance(*m);
+    ExpectIterationOnlyForHeteroligands(*m, c);
+    ExpectChargesAndFormulas(*m, c);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, ExamplesInvariantsUnderSettings,
+    ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool(),
+                       ::testing::Values(Variant::ExcludeZeroWeights, Variant::SingleStepWeights,
+                                         Variant::Chardi2015)),
+    [](const ::testing::TestParamInfo<ExamplesInvariantsUnderSettings::ParamType>& info) {
+        return Stem(std::get<0>(info.param).file) +
+               (std::get<1>(info.param) ? "_CationCentred_" : "_AnionCentred_") +
+               Name(std::get<2>(info.param));
     });
 
 // Polyhedra, weights and bond valences do not depend on the direction of the charge
@@ -222,6 +276,40 @@ TEST_P(ExamplesBothDirections, GiveTheSameCoordinationAndBondValences) {
     EXPECT_EQ(first.StructureFormula, m->StructureFormula);
     EXPECT_EQ(first.BVSFormula, m->BVSFormula);
     EXPECT_EQ(first.GII, m->GII);
+}
+
+// A run starts from the loaded records only: an anion-centred run after a cation-centred one
+// gives what a first anion-centred run gives, and switching back repeats the first results.
+TEST_P(ExamplesBothDirections, SwitchingDirectionsKeepsNothingFromThePreviousRun) {
+    auto fresh = test::ReadExample(GetParam().file);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_TRUE(test::RunCalculation(*fresh, false));
+    auto m = test::ReadExample(GetParam().file);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(test::RunCalculation(*m, true));
+    const Model first = *m;
+    ASSERT_TRUE(test::RunCalculation(*m, false));
+    auto expectSameCharges = [](const Model& a, const Model& b) {
+        EXPECT_EQ(a.iterations, b.iterations);
+        EXPECT_EQ(a.ChargeFormula, b.ChargeFormula);
+        EXPECT_EQ(a.CDEV, b.CDEV);
+        EXPECT_EQ(a.GII, b.GII);
+        for (int side = 1; side <= 2; ++side)
+            for (int i = 1; i <= a.Length(side); ++i) {
+                SCOPED_TRACE(a.Side(side)[i].Atomlabel);
+                const bool distributing = (side == 1) == a.ShowCations;
+                const auto& x = a.Side(side)[i];
+                const auto& y = b.Side(side)[i];
+                EXPECT_EQ(distributing ? x.QX : x.QA, distributing ? y.QX : y.QA);
+                // (The other side's MAPDLig stays from the run in its direction.)
+                if (distributing) {
+                    EXPECT_EQ(x.MAPDLig, y.MAPDLig);
+                }
+            }
+    };
+    expectSameCharges(*fresh, *m);
+    ASSERT_TRUE(test::RunCalculation(*m, true));
+    expectSameCharges(first, *m);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExamplesBothDirections, ::testing::ValuesIn(kCases),
