@@ -335,5 +335,19 @@ TEST(ExamplesMaterials, Topaz_Chardi2015IterationEndsByEachCondition) {
     }
 }
 
+// With the nearest-central-atom limit, Si (limit 3.18 Å, the Si-Si distance) takes the two F at
+// 3.12 Å, but F (limit 2.32 Å, the F-O2 distance) does not take Si: the two bonds are seen from
+// one side only and have no link. The charge Si sends over them (0.4 of its 4) reaches no anion:
+// F receives 0.600 instead of about 1 and CDEV is 8.0 %. Disabled until one-sided bonds either
+// deliver their charge or are left out of the distributing polyhedron.
+TEST(ExamplesMaterials, DISABLED_Topaz_NearestLimitKeepsTheChargeBalance) {
+    auto m = test::ReadExample("topaz.cif");
+    ASSERT_NE(m, nullptr);
+    m->NearestLimit = true;
+    ASSERT_TRUE(test::RunCalculation(*m, true));
+    EXPECT_NEAR(m->CDEV, 0.0, 0.1);
+    EXPECT_NEAR(Site(*m, "F1").QA, 1.0, 0.05);
+}
+
 }  // namespace
 }  // namespace quarzel
