@@ -1,6 +1,7 @@
 // The bundled examples: each reads without a message and its unit cell holds formula x Z atoms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -171,6 +172,27 @@ TEST(ExampleSiteTables, PerovskiteAnionFirst_AllSitesLoaded) {
     EXPECT_EQ(m->SiteTable[1][kColLabel], "Sr1");
     EXPECT_EQ(m->SiteTable[3][kColLabel], "O1");
     EXPECT_EQ(m->AA[1].Multiplicity, 3);
+}
+
+// Calcite takes its charges from the _atom_type table: with its site rows in reverse order
+// (O first) the same cell is read, cations still first.
+TEST(ExampleSiteTables, Calcite_SiteOrderDoesNotChangeTheCell) {
+    const std::vector<std::string> lines = SplitLines(test::ReadFile(test::ExamplePath("calcite.cif")));
+    std::vector<std::string> reversed = lines;
+    // The site rows are the last lines of the file.
+    auto first = std::find(reversed.begin(), reversed.end(), "_atom_site_occupancy") + 1;
+    std::reverse(first, reversed.end());
+    auto a = test::NewModel();
+    auto b = test::NewModel();
+    NullSink sink;
+    ASSERT_TRUE(ReadCifLines(*a, lines, "calcite.cif", sink));
+    ASSERT_TRUE(ReadCifLines(*b, reversed, "calcite.cif", sink));
+    EXPECT_EQ(test::CellContents(*a), test::CellContents(*b));
+    EXPECT_EQ(b->AClength, 2);
+    EXPECT_EQ(b->AAlength, 1);
+    EXPECT_EQ(b->AC[1].Atomlabel, "C1");  // reader order within the cations
+    EXPECT_EQ(b->AC[2].Atomlabel, "Ca1");
+    EXPECT_EQ(b->AA[1].Multiplicity, 18);
 }
 
 }  // namespace
