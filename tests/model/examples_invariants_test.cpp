@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "coordination/distance_search.hpp"
 #include "examples_support.hpp"
 
 namespace quarzel {
@@ -316,6 +317,30 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExamplesBothDirections, ::testing::ValuesIn(k
                          [](const ::testing::TestParamInfo<ExampleCase>& info) {
                              return Stem(info.param.file);
                          });
+
+// The bond-type table offered by the settings dialog holds, for every cation-anion pair, the
+// longest bond found under the global limits. Calculating with that table (bond-type thresholds)
+// must find the same polyhedra, the longest bond of each type included.
+TEST_P(ExamplesBothDirections, BondTypeThresholdsFromTheTableKeepEveryBond) {
+    auto m = test::ReadExample(GetParam().file);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(test::RunCalculation(*m, true));
+    const Model global = *m;
+    GetMaxBondLengths(*m);
+    ASSERT_GE(m->BondTypesNr, 1);
+    m->ThresOption = kThresBondType;
+    ASSERT_TRUE(test::RunCalculation(*m, true));
+    for (int side = 1; side <= 2; ++side)
+        for (int i = 1; i <= m->Length(side); ++i) {
+            const TAtoms& a = global.Side(side)[i];
+            const TAtoms& b = m->Side(side)[i];
+            SCOPED_TRACE(a.Atomlabel);
+            ASSERT_EQ(b.Coor, a.Coor);
+            EXPECT_EQ(b.ECoN, a.ECoN);
+            EXPECT_EQ(b.BVS, a.BVS);
+        }
+    EXPECT_EQ(m->ChargeFormula, global.ChargeFormula);
+}
 
 // The bond valence sum of every cation lies near its formal charge. Hydrogen is left out: one
 // R0 describes O-H bonds poorly (I. D. Brown, The Chemical Bond in Inorganic Chemistry, 2002,

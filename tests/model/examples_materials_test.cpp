@@ -190,10 +190,9 @@ TEST(ExamplesMaterials, Brucite_HydrogenKeepsItsOHBondWithinTheHydrogenLimit) {
 }
 
 // With the hydrogen limit raised to 2.5 Å, H finds four O (0.99466 Å and 3 x 2.45828 Å) and keeps
-// the first two in search order: its own O1 (the asymmetric-unit atom, searched first) and one of
-// the interlayer O. Its weights use the exponent n = 1.6: Hoppe's iteration on (0.99466,
-// 2.45828) with n = 1.6 converges to w = 1.11953 and 0.06247, ECoN 1.18199, mean 1.07202 Å
-// (with n = 6 the long bond would weigh 3e-99).
+// two: its own O1 and one of the interlayer O. Its weights use the exponent n = 1.6: Hoppe's
+// iteration on (0.99466, 2.45828) with n = 1.6 converges to w = 1.11953 and 0.06247, ECoN 1.18199,
+// mean 1.07202 Å (with n = 6 the long bond would weigh 3e-99).
 TEST(ExamplesMaterials, Brucite_HydrogenKeepsTwoLigandsWeightedWithExponent16) {
     auto m = test::ReadExample("brucite.cif");
     ASSERT_NE(m, nullptr);
@@ -228,6 +227,56 @@ TEST(ExamplesMaterials, Brucite_HydrogenKeepsTwoLigandsWeightedWithExponent16) {
     }
     EXPECT_EQ(o.HSPsymb[1], "(H)");
     EXPECT_EQ(o.HSPCoor[1], 4);
+}
+
+// Brucite in P1 with the interlayer O2 listed before O1: H1 meets the three O2 images (2.458 Å)
+// before its own O1 (0.995 Å). Of its four O within 2.5 Å it must keep the O-H bond.
+TEST(ExamplesMaterials, Brucite_HydrogenKeepsItsOHBondWhenAnAcceptorIsListedFirst) {
+    const std::string text =
+        "data_brucite_p1\n"
+        "_cell_length_a 3.142\n_cell_length_b 3.142\n_cell_length_c 4.766\n"
+        "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 120\n"
+        "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n"
+        "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+        "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_occupancy\n"
+        "Mg1 Mg2+ 0 0 0 1.0\n"
+        "H1 H1+ 0.33333 0.66667 0.4303 1.0\n"
+        "H2 H1+ 0.66667 0.33333 0.5697 1.0\n"
+        "O2 O2- 0.66667 0.33333 0.7784 1.0\n"
+        "O1 O2- 0.33333 0.66667 0.2216 1.0\n";
+    auto m = test::ReadExampleText(text, "brucite_p1.cif");
+    ASSERT_NE(m, nullptr);
+    m->MaxH = 2.5;
+    ASSERT_TRUE(test::RunCalculation(*m, true));
+    for (const char* label : {"H1", "H2"}) {
+        const TAtoms& h = Site(*m, label);
+        SCOPED_TRACE(label);
+        ASSERT_EQ(h.Coor, 2);
+        EXPECT_NEAR(h.Dist[1], 0.99466, kDistTol);
+        EXPECT_NEAR(h.Dist[2], 2.45828, kDistTol);
+        EXPECT_NEAR(h.ECoN, 1.18199, kHandTol);
+    }
+    EXPECT_EQ(Site(*m, "H1").BondingAtoms[1], "O1");
+    EXPECT_EQ(Site(*m, "H2").BondingAtoms[1], "O2");
+}
+
+// The cap is one-sided: with the 2.5 Å hydrogen limit, O1 keeps four H ligands (0.995 Å and three
+// interlayer H at 2.458 Å) while each H keeps two O. The three interlayer O1-H bonds all link to
+// the one kept H-O bond of that length, so that bond's charge reaches O1 three times in the
+// cation-centred run (O1 receives 2.106, CDEV -5.3 %), and the charge O1 sends over the two
+// unmatched bonds is lost in the anion-centred run (H1 receives 0.750, CDEV -14.3 %). Disabled
+// until capped hydrogen bonds are dropped from both sides or delivered once.
+TEST(ExamplesMaterials, DISABLED_Brucite_HydrogenCapKeepsTheChargeBalance) {
+    for (bool cations : {true, false}) {
+        auto m = test::ReadExample("brucite.cif");
+        ASSERT_NE(m, nullptr);
+        m->MaxH = 2.5;
+        ASSERT_TRUE(test::RunCalculation(*m, cations));
+        SCOPED_TRACE(cations ? "cation-centred" : "anion-centred");
+        EXPECT_NEAR(m->CDEV, 0.0, 0.1);
+        EXPECT_NEAR(test::ComputedCharge(*m, Site(*m, "O1"), false), -2.0, 0.05);
+        EXPECT_NEAR(test::ComputedCharge(*m, Site(*m, "H1"), true), 1.0, 0.05);
+    }
 }
 
 // ---- Topaz: Al has O and F ligands, so the charge distribution iterates. ----
