@@ -18,10 +18,8 @@ using test::BVTable;
 
 // Same bond seen from both sides: the two distances are copies of one number.
 constexpr double kSameBondTol = 1e-4;
-// A charge "equal to the formal one within rounding": below the 3-decimal rounding of the reports.
-constexpr double kRoundingTol = 5e-4;
-// Charge balance CDEV, in percent.
-constexpr double kCdevTol = 0.1;
+using test::kCdevTol;
+using test::kRoundingTol;
 // Charge-distribution formula amounts against the structure formula, relative.
 constexpr double kFormulaRelTol = 0.05;
 
@@ -360,9 +358,9 @@ void ExpectCationBVSNearFormalCharge(const Model& m, double relTol) {
 constexpr double kBVSRelTol = 0.15;
 
 // Built-in table, 15 %. Disabled: the R0 that the built-in table derives from the element
-// parameters of Brese & O'Keeffe (1991, eq. 2) are 0.05-0.08 Å longer than the fitted R0 of the
-// same paper for Si-O (1.700 against 1.624), Al-O (1.698 / 1.651), Mg-O (1.743 / 1.693) and Na-Cl
-// (2.211 / 2.15), so Si in quartz gets a BVS of 5.16, Mg in spinel 2.60, Al in corundum 3.50, Na in
+// parameters of Brese & O'Keeffe (1991, eq. 2) are 0.05-0.08 Å longer than the fitted R0 of Brown
+// & Altermatt (1985), which Brese & O'Keeffe tabulate too: Si-O 1.700 against 1.624, Al-O 1.698 /
+// 1.651, Mg-O 1.743 / 1.693, Na-Cl 2.211 / 2.15, so Si in quartz gets a BVS of 5.16, Mg in spinel 2.60, Al in corundum 3.50, Na in
 // halite 1.16. Enable when the built-in table carries the fitted values.
 class ExamplesBVS : public ::testing::TestWithParam<ExampleCase> {};
 

@@ -23,6 +23,14 @@ constexpr double kDistTol = 2e-4;
 constexpr double kExactTol = 1e-9;
 // ECoN, BVS and weights hand-computed (to 5-6 digits) against the program's.
 constexpr double kHandTol = 1e-4;
+// Spread and distortion of a regular polyhedron (distances carry 15 significant digits).
+constexpr double kZeroSpreadTol = 1e-6;
+// Weights against the self-consistent definition: the iteration stops on a 1e-4 change of their sum.
+constexpr double kFixedPointTol = 1e-3;
+// A charge near its formal value where a distribution loses or gains charge.
+constexpr double kNearFormalTol = 0.05;
+using test::kCdevTol;
+using test::kRoundingTol;
 
 const TAtoms& Site(const Model& m, const std::string& label) {
     const TAtoms* t = test::FindSite(m, label);
@@ -41,8 +49,8 @@ void ExpectRegular(const TAtoms& t, int n, double d) {
     }
     EXPECT_NEAR(t.ECoN, n, kExactTol);
     EXPECT_NEAR(t.EDEV, 0.0, kExactTol);
-    EXPECT_NEAR(t.BondSD, 0.0, 1e-6);
-    EXPECT_NEAR(t.PolDistortion, 0.0, 1e-6);
+    EXPECT_NEAR(t.BondSD, 0.0, kZeroSpreadTol);
+    EXPECT_NEAR(t.PolDistortion, 0.0, kZeroSpreadTol);
 }
 
 TEST(ExamplesMaterials, Halite_NaAndClHaveRegularOctahedra) {
@@ -67,9 +75,9 @@ TEST(ExamplesMaterials, Perovskite_TiOctahedronAndSrCuboctahedronAreRegular) {
     ExpectRegular(Site(*m, "Sr1"), 12, 2.7613);
     // Homoligand cation polyhedra: no cycle, and every site gets its formal charge.
     EXPECT_EQ(m->iterations, 0);
-    EXPECT_NEAR(Site(*m, "Ti1").QX, -4.0, 5e-4);
-    EXPECT_NEAR(Site(*m, "Sr1").QX, -2.0, 5e-4);
-    EXPECT_NEAR(Site(*m, "O1").QA, 2.0, 5e-4);
+    EXPECT_NEAR(Site(*m, "Ti1").QX, -4.0, kRoundingTol);
+    EXPECT_NEAR(Site(*m, "Sr1").QX, -2.0, kRoundingTol);
+    EXPECT_NEAR(Site(*m, "O1").QA, 2.0, kRoundingTol);
 }
 
 TEST(ExamplesMaterials, Fluorite_CaHasARegularCube) {
@@ -105,7 +113,7 @@ TEST(ExamplesMaterials, Rutile_TiHasEConNearSixAndBVSNearFour) {
     EXPECT_NEAR(ti.BVS, 4.0, 0.2);
     EXPECT_NEAR(ti.BVS, 4.13844, kHandTol);
     EXPECT_EQ(m->iterations, 0);
-    EXPECT_NEAR(ti.QX, -4.0, 5e-4);
+    EXPECT_NEAR(ti.QX, -4.0, kRoundingTol);
 }
 
 TEST(ExamplesMaterials, Rutile_TiBVSNearFourWithSharedTable) {
@@ -154,21 +162,21 @@ TEST(ExamplesMaterials, Olivine_MixedSiteGivesOccupancyWeightedBondValence) {
         for (int k = 1; k <= t.Coor; ++k) {
             const double d = t.Dist[k];
             const double s = 0.5 * std::exp((1.734 - d) / 0.37) + 0.5 * std::exp((1.693 - d) / 0.37);
-            EXPECT_NEAR(t.deltaBVS[k], s, 1e-9) << "bond " << k;
-            EXPECT_NEAR(t.effRo[k], 1.7135, 1e-9);
-            EXPECT_NEAR(t.effB[k], 0.37, 1e-9);
+            EXPECT_NEAR(t.deltaBVS[k], s, kExactTol) << "bond " << k;
+            EXPECT_NEAR(t.effRo[k], 1.7135, kExactTol);
+            EXPECT_NEAR(t.effB[k], 0.37, kExactTol);
             sum += s;
         }
-        EXPECT_NEAR(t.BVS, sum, 1e-9);
-        // The mixed-site octahedra are those of olivine: BVS near 2 (Brown 2002).
-        EXPECT_NEAR(t.BVS, 2.0, 0.3);
+        EXPECT_NEAR(t.BVS, sum, kExactTol);
+        // The mixed-site octahedra are those of olivine: BVS within 15 % of 2 (Brown 2002).
+        EXPECT_NEAR(t.BVS, 2.0, 0.15 * 2.0);
     }
     // From the O side the same bond carries the same valence.
     const TAtoms& o1 = Site(*m, "O1");
     for (int k = 1; k <= o1.Coor; ++k) {
         if (o1.BondSymbol[k] != "(Fe-Mg)") continue;
         const auto& c = m->AC[o1.BondIndex[k][1]];
-        EXPECT_NEAR(o1.deltaBVS[k], c.deltaBVS[o1.BondIndex[k][2]], 1e-9);
+        EXPECT_NEAR(o1.deltaBVS[k], c.deltaBVS[o1.BondIndex[k][2]], kExactTol);
     }
     fs::remove_all(fs::path(m->BVParmPath).parent_path());
 }
@@ -218,12 +226,12 @@ TEST(ExamplesMaterials, Brucite_HydrogenKeepsTwoLigandsWeightedWithExponent16) {
         const double D = o.HSPWAverageDist[s];
         double sw = 0, sdw = 0;
         for (int k = o.HSPFirstIndex[s]; k < o.HSPFirstIndex[s] + o.HSPCoor[s]; ++k) {
-            EXPECT_NEAR(o.BW[k], std::exp(1 - std::pow(o.Dist[k] / D, n)), 1e-3)
+            EXPECT_NEAR(o.BW[k], std::exp(1 - std::pow(o.Dist[k] / D, n)), kFixedPointTol)
                 << o.HSPsymb[s] << " bond " << k;
             sw += o.BW[k];
             sdw += o.BW[k] * o.Dist[k];
         }
-        EXPECT_NEAR(sdw / sw, D, 1e-3) << o.HSPsymb[s];
+        EXPECT_NEAR(sdw / sw, D, kFixedPointTol) << o.HSPsymb[s];
     }
     EXPECT_EQ(o.HSPsymb[1], "(H)");
     EXPECT_EQ(o.HSPCoor[1], 4);
@@ -273,9 +281,9 @@ TEST(ExamplesMaterials, DISABLED_Brucite_HydrogenCapKeepsTheChargeBalance) {
         m->MaxH = 2.5;
         ASSERT_TRUE(test::RunCalculation(*m, cations));
         SCOPED_TRACE(cations ? "cation-centred" : "anion-centred");
-        EXPECT_NEAR(m->CDEV, 0.0, 0.1);
-        EXPECT_NEAR(test::ComputedCharge(*m, Site(*m, "O1"), false), -2.0, 0.05);
-        EXPECT_NEAR(test::ComputedCharge(*m, Site(*m, "H1"), true), 1.0, 0.05);
+        EXPECT_NEAR(m->CDEV, 0.0, kCdevTol);
+        EXPECT_NEAR(test::ComputedCharge(*m, Site(*m, "O1"), false), -2.0, kNearFormalTol);
+        EXPECT_NEAR(test::ComputedCharge(*m, Site(*m, "H1"), true), 1.0, kNearFormalTol);
     }
 }
 
@@ -379,7 +387,7 @@ TEST(ExamplesMaterials, Topaz_Chardi2015IterationEndsByEachCondition) {
         }
         // A converged distribution balances; one forced cycle may still be 0.1 % off.
         if (eio != 2) {
-            EXPECT_NEAR(m->CDEV, 0.0, 0.1);
+            EXPECT_NEAR(m->CDEV, 0.0, kCdevTol);
         }
     }
 }
@@ -394,8 +402,8 @@ TEST(ExamplesMaterials, DISABLED_Topaz_NearestLimitKeepsTheChargeBalance) {
     ASSERT_NE(m, nullptr);
     m->NearestLimit = true;
     ASSERT_TRUE(test::RunCalculation(*m, true));
-    EXPECT_NEAR(m->CDEV, 0.0, 0.1);
-    EXPECT_NEAR(Site(*m, "F1").QA, 1.0, 0.05);
+    EXPECT_NEAR(m->CDEV, 0.0, kCdevTol);
+    EXPECT_NEAR(Site(*m, "F1").QA, 1.0, kNearFormalTol);
 }
 
 }  // namespace

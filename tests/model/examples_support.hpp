@@ -16,6 +16,11 @@
 
 namespace quarzel::test {
 
+// A charge "equal to the formal one within rounding": below the 3-decimal rounding of the reports.
+inline constexpr double kRoundingTol = 5e-4;
+// Charge balance CDEV of a converged distribution, in percent.
+inline constexpr double kCdevTol = 0.1;
+
 // Which bond-valence parameters a run uses.
 enum class BVTable {
     BuiltIn,  // the program's own table, whatever lies beside the program or in the environment
