@@ -44,9 +44,12 @@ std::string RutileP1(double dx, double dy, double dz) {
         double x, y, z;
     };
     const P sites[] = {
-        {"O4", "O2-", 0.5 - x, 0.5 + x, 0.5}, {"O3", "O2-", 0.5 + x, 0.5 - x, 0.5},
-        {"O2", "O2-", -x, -x, 0},             {"O1", "O2-", x, x, 0},
-        {"Ti2", "Ti4+", 0.5, 0.5, 0.5},       {"Ti1", "Ti4+", 0, 0, 0},
+        {"O4", "O2-", 0.5 - x, 0.5 + x, 0.5},
+        {"O3", "O2-", 0.5 + x, 0.5 - x, 0.5},
+        {"O2", "O2-", -x, -x, 0},
+        {"O1", "O2-", x, x, 0},
+        {"Ti2", "Ti4+", 0.5, 0.5, 0.5},
+        {"Ti1", "Ti4+", 0, 0, 0},
     };
     auto wrap = [](double v) { return v - std::floor(v); };
     std::string t = "data_rutile_p1\n";

@@ -31,25 +31,29 @@ struct ExampleCase {
     // for binary compounds (one site per side receives everything) and for structures whose
     // polyhedra are regular or equivalent by symmetry; false for the distorted olivines and topaz.
     bool formalCharges[2];
+    // Cell content: Z times the chemical formula (Z and formula as published), cations first.
+    const char* structureFormula;
 };
 
 const ExampleCase kCases[] = {
-    {"alpha_quartz.cif", false, false, {true, true}},
-    {"brucite.cif", false, true, {true, true}},
-    {"calcite.cif", false, true, {true, true}},
-    {"corundum.cif", false, false, {true, true}},
-    {"fluorite.cif", false, false, {true, true}},
-    {"forsterite.cif", false, true, {false, false}},
-    {"halite.cif", false, false, {true, true}},
-    {"olivine_fe_mg.cif", false, true, {false, false}},
-    {"perovskite_srtio3.cif", false, true, {true, true}},
-    {"rutile.cif", false, false, {true, true}},
-    {"spinel.cif", false, true, {true, true}},
-    {"topaz.cif", true, true, {false, false}},
+    {"alpha_quartz.cif", false, false, {true, true}, "Si3.000 O6.000 "},
+    {"brucite.cif", false, true, {true, true}, "Mg1.000 H2.000 O2.000 "},
+    {"calcite.cif", false, true, {true, true}, "Ca6.000 C6.000 O18.000 "},
+    {"corundum.cif", false, false, {true, true}, "Al12.000 O18.000 "},
+    {"fluorite.cif", false, false, {true, true}, "Ca4.000 F8.000 "},
+    {"forsterite.cif", false, true, {false, false}, "Mg8.000 Si4.000 O16.000 "},
+    {"halite.cif", false, false, {true, true}, "Na4.000 Cl4.000 "},
+    {"olivine_fe_mg.cif", false, true, {false, false}, "Fe4.000 Mg4.000 Si4.000 O16.000 "},
+    {"perovskite_srtio3.cif", false, true, {true, true}, "Sr1.000 Ti1.000 O3.000 "},
+    {"rutile.cif", false, false, {true, true}, "Ti2.000 O4.000 "},
+    {"spinel.cif", false, true, {true, true}, "Mg8.000 Al16.000 O32.000 "},
+    {"topaz.cif", true, true, {false, false}, "Al8.000 Si4.000 O16.000 F8.000 "},
 };
 
 // Test names and failure messages show the file, not the bytes of the case.
-void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.file; }
+void PrintTo(const ExampleCase& c, std::ostream* os) {
+    *os << c.file;
+}
 
 std::string Stem(const char* file) {
     std::string s = file;
@@ -83,10 +87,14 @@ void Apply(Variant v, Model& m) {
 
 const char* Name(Variant v) {
     switch (v) {
-        case Variant::ExcludeZeroWeights: return "ExZeroW";
-        case Variant::SingleStepWeights: return "NonIt";
-        case Variant::Chardi2015: return "Chardi2015";
-        default: return "Default";
+        case Variant::ExcludeZeroWeights:
+            return "ExZeroW";
+        case Variant::SingleStepWeights:
+            return "NonIt";
+        case Variant::Chardi2015:
+            return "Chardi2015";
+        default:
+            return "Default";
     }
 }
 
@@ -172,6 +180,7 @@ void ExpectChargesAndFormulas(const Model& m, const ExampleCase& c) {
             EXPECT_EQ(g.effcharge, src->effcharge) << g.Atomlabel;
         }
 
+    EXPECT_EQ(m.StructureFormula, c.structureFormula);
     // The same elements in the same order; amounts equal to the structure's within the rounding
     // of the charges when these are the formal ones, close to them otherwise.
     const auto sf = ParseFormula(m.StructureFormula);
@@ -179,8 +188,10 @@ void ExpectChargesAndFormulas(const Model& m, const ExampleCase& c) {
     ASSERT_EQ(cf.size(), sf.size()) << m.ChargeFormula << " / " << m.StructureFormula;
     for (std::size_t e = 0; e < sf.size(); ++e) {
         EXPECT_EQ(cf[e].first, sf[e].first);
-        const double tol = formal ? 0.001 + sf[e].second * kRoundingTol : sf[e].second * kFormulaRelTol;
-        EXPECT_NEAR(cf[e].second, sf[e].second, tol) << m.ChargeFormula << " / " << m.StructureFormula;
+        const double tol =
+            formal ? 0.001 + sf[e].second * kRoundingTol : sf[e].second * kFormulaRelTol;
+        EXPECT_NEAR(cf[e].second, sf[e].second, tol)
+            << m.ChargeFormula << " / " << m.StructureFormula;
     }
     // Every species pair has parameters in the built-in table.
     EXPECT_FALSE(m.NoBVS);
@@ -204,22 +215,28 @@ protected:
     std::unique_ptr<Model> model_;
 };
 
-TEST_P(ExamplesInvariants, BondLinksPointBackToEachOther) { ExpectLinksPointBack(M()); }
+TEST_P(ExamplesInvariants, BondLinksPointBackToEachOther) {
+    ExpectLinksPointBack(M());
+}
 
-TEST_P(ExamplesInvariants, ChargesBalance) { ExpectChargesBalance(M()); }
+TEST_P(ExamplesInvariants, ChargesBalance) {
+    ExpectChargesBalance(M());
+}
 
 TEST_P(ExamplesInvariants, OnlyHeteroligandPolyhedraIterate) {
     ExpectIterationOnlyForHeteroligands(M(), Case());
 }
 
-TEST_P(ExamplesInvariants, ChargesAndFormulas) { ExpectChargesAndFormulas(M(), Case()); }
+TEST_P(ExamplesInvariants, ChargesAndFormulas) {
+    ExpectChargesAndFormulas(M(), Case());
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, ExamplesInvariants, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
-    [](const ::testing::TestParamInfo<ExamplesInvariants::ParamType>& info) {
-        return Stem(std::get<0>(info.param).file) +
-               (std::get<1>(info.param) ? "_CationCentred" : "_AnionCentred");
-    });
+INSTANTIATE_TEST_SUITE_P(Examples, ExamplesInvariants,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<ExamplesInvariants::ParamType>& info) {
+                             return Stem(std::get<0>(info.param).file) +
+                                    (std::get<1>(info.param) ? "_CationCentred" : "_AnionCentred");
+                         });
 
 // The same invariants with zero-weight bonds removed, with single-step weights and with the
 // CHARDI2015 distribution.
@@ -360,8 +377,9 @@ constexpr double kBVSRelTol = 0.15;
 // Built-in table, 15 %. Disabled: the R0 that the built-in table derives from the element
 // parameters of Brese & O'Keeffe (1991, eq. 2) are 0.05-0.08 Å longer than the fitted R0 of Brown
 // & Altermatt (1985), which Brese & O'Keeffe tabulate too: Si-O 1.700 against 1.624, Al-O 1.698 /
-// 1.651, Mg-O 1.743 / 1.693, Na-Cl 2.211 / 2.15, so Si in quartz gets a BVS of 5.16, Mg in spinel 2.60, Al in corundum 3.50, Na in
-// halite 1.16. Enable when the built-in table carries the fitted values.
+// 1.651, Mg-O 1.743 / 1.693, Na-Cl 2.211 / 2.15, so Si in quartz gets a BVS of 5.16, Mg in
+// spinel 2.60, Al in corundum 3.50, Na in halite 1.16. Enable when the built-in table carries the
+// fitted values.
 class ExamplesBVS : public ::testing::TestWithParam<ExampleCase> {};
 
 TEST_P(ExamplesBVS, DISABLED_CationBVSWithin15PercentWithBuiltInTable) {

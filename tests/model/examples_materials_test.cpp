@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <stdexcept>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,7 +25,8 @@ constexpr double kExactTol = 1e-9;
 constexpr double kHandTol = 1e-4;
 // Spread and distortion of a regular polyhedron (distances carry 15 significant digits).
 constexpr double kZeroSpreadTol = 1e-6;
-// Weights against the self-consistent definition: the iteration stops on a 1e-4 change of their sum.
+// Weights against the self-consistent definition: the iteration stops on a 1e-4 change of their
+// sum.
 constexpr double kFixedPointTol = 1e-3;
 // A charge near its formal value where a distribution loses or gains charge.
 constexpr double kNearFormalTol = 0.05;
@@ -161,7 +162,8 @@ TEST(ExamplesMaterials, Olivine_MixedSiteGivesOccupancyWeightedBondValence) {
         double sum = 0;
         for (int k = 1; k <= t.Coor; ++k) {
             const double d = t.Dist[k];
-            const double s = 0.5 * std::exp((1.734 - d) / 0.37) + 0.5 * std::exp((1.693 - d) / 0.37);
+            const double s =
+                0.5 * std::exp((1.734 - d) / 0.37) + 0.5 * std::exp((1.693 - d) / 0.37);
             EXPECT_NEAR(t.deltaBVS[k], s, kExactTol) << "bond " << k;
             EXPECT_NEAR(t.effRo[k], 1.7135, kExactTol);
             EXPECT_NEAR(t.effB[k], 0.37, kExactTol);
@@ -294,8 +296,12 @@ struct Cycle {
     double devC, devA, diffMax;
 };
 
-double DevC(const Model& m, int ca) { return ca == 1 ? m.DevQXCC : m.DevQXAC; }
-double DevA(const Model& m, int ca) { return ca == 1 ? m.DevQACC : m.DevQAAC; }
+double DevC(const Model& m, int ca) {
+    return ca == 1 ? m.DevQXCC : m.DevQXAC;
+}
+double DevA(const Model& m, int ca) {
+    return ca == 1 ? m.DevQACC : m.DevQAAC;
+}
 
 // Replays the program's own method on the polyhedra of the last calculation: the start (cycle 0)
 // and the cycles 1..n; returns the deviations and the largest ΔDj after each.
@@ -321,11 +327,13 @@ std::vector<Cycle> ReplayOwnMethod(Model& m, int ca, int n) {
 
 bool EndConditionHolds(const Model& m, int eio, const std::vector<Cycle>& c, int r) {
     switch (eio) {
-        case 0: return c[r].diffMax <= m.Threshold;
+        case 0:
+            return c[r].diffMax <= m.Threshold;
         case 1:
             return c[r - 1].devC - c[r].devC < m.MAPDImprovement &&
                    c[r - 1].devA - c[r].devA < m.MAPDImprovement;
-        default: return r == 1;
+        default:
+            return r == 1;
     }
 }
 
@@ -354,7 +362,8 @@ TEST_P(ExamplesTopazIteration, EndsAtTheFirstCycleThatMeetsTheEndCondition) {
     const double devC = DevC(*m, ca), devA = DevA(*m, ca);
 
     const auto cycles = ReplayOwnMethod(*m, ca, n);
-    for (int r = 1; r < n; ++r) EXPECT_FALSE(EndConditionHolds(*m, eio, cycles, r)) << "cycle " << r;
+    for (int r = 1; r < n; ++r)
+        EXPECT_FALSE(EndConditionHolds(*m, eio, cycles, r)) << "cycle " << r;
     EXPECT_TRUE(EndConditionHolds(*m, eio, cycles, n)) << "cycle " << n;
     for (int i = 1; i <= m->Length(ca); ++i)
         EXPECT_DOUBLE_EQ(m->Side(ca)[i].QX, charges[static_cast<std::size_t>(i - 1)]);
@@ -362,12 +371,13 @@ TEST_P(ExamplesTopazIteration, EndsAtTheFirstCycleThatMeetsTheEndCondition) {
     EXPECT_DOUBLE_EQ(cycles[static_cast<std::size_t>(n)].devA, devA);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ExamplesTopazIteration,
-                         ::testing::Combine(::testing::Values(0, 1, 2), ::testing::Bool()),
-                         [](const ::testing::TestParamInfo<ExamplesTopazIteration::ParamType>& info) {
-                             return "EndItOption" + std::to_string(std::get<0>(info.param)) +
-                                    (std::get<1>(info.param) ? "_CationCentred" : "_AnionCentred");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Examples, ExamplesTopazIteration,
+    ::testing::Combine(::testing::Values(0, 1, 2), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<ExamplesTopazIteration::ParamType>& info) {
+        return "EndItOption" + std::to_string(std::get<0>(info.param)) +
+               (std::get<1>(info.param) ? "_CationCentred" : "_AnionCentred");
+    });
 
 // Topaz with CHARDI2015: the same end options end the iteration; one cycle when forced.
 TEST(ExamplesMaterials, Topaz_Chardi2015IterationEndsByEachCondition) {

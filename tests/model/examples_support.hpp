@@ -39,8 +39,8 @@ inline std::unique_ptr<Model> ReadExampleText(const std::string& text, const std
     SetDefaultSettings(*m);
     RecordingSink sink;
     if (!ReadCifText(*m, text, path, sink)) {
-        ADD_FAILURE() << path << " was refused: "
-                      << (sink.messages.empty() ? "" : sink.messages.front());
+        ADD_FAILURE() << path
+                      << " was refused: " << (sink.messages.empty() ? "" : sink.messages.front());
         return nullptr;
     }
     EXPECT_TRUE(sink.messages.empty()) << path << ": " << sink.messages.front();
