@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "charge/charge_distribution.hpp"
 #include "coordination/distance_search.hpp"
 #include "examples_support.hpp"
 
@@ -77,12 +78,13 @@ std::vector<std::pair<std::string, double>> ParseFormula(const std::string& f) {
 }
 
 // Settings under which the invariants must hold as well.
-enum class Variant { Default, ExcludeZeroWeights, SingleStepWeights, Chardi2015 };
+enum class Variant { Default, ExcludeZeroWeights, SingleStepWeights, Chardi2015, EndOnDeviation };
 
 void Apply(Variant v, Model& m) {
     m.ExZeroW = v == Variant::ExcludeZeroWeights;
     m.NonIt = v == Variant::SingleStepWeights;
     m.ChardiIT = v == Variant::Chardi2015;
+    m.EndItOption = v == Variant::EndOnDeviation ? 0 : 1;
 }
 
 const char* Name(Variant v) {
@@ -93,6 +95,8 @@ const char* Name(Variant v) {
             return "NonIt";
         case Variant::Chardi2015:
             return "Chardi2015";
+        case Variant::EndOnDeviation:
+            return "EndItOption0";
         default:
             return "Default";
     }
@@ -152,6 +156,7 @@ void ExpectIterationOnlyForHeteroligands(const Model& m, const ExampleCase& c) {
     const bool hetero = m.ShowCations ? c.heteroCations : c.heteroAnions;
     if (hetero) {
         EXPECT_GE(m.iterations, 1);
+        EXPECT_LT(m.iterations, kMaxChargeCycles) << "the end condition never held";
     } else {
         EXPECT_EQ(m.iterations, 0);
     }
@@ -238,8 +243,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExamplesInvariants,
                                     (std::get<1>(info.param) ? "_CationCentred" : "_AnionCentred");
                          });
 
-// The same invariants with zero-weight bonds removed, with single-step weights and with the
-// CHARDI2015 distribution.
+// The same invariants with zero-weight bonds removed, with single-step weights, with the
+// CHARDI2015 distribution and with the iteration ended on the largest deviation.
 class ExamplesInvariantsUnderSettings
     : public ::testing::TestWithParam<std::tuple<ExampleCase, bool, Variant>> {};
 
@@ -259,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
     Examples, ExamplesInvariantsUnderSettings,
     ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool(),
                        ::testing::Values(Variant::ExcludeZeroWeights, Variant::SingleStepWeights,
-                                         Variant::Chardi2015)),
+                                         Variant::Chardi2015, Variant::EndOnDeviation)),
     [](const ::testing::TestParamInfo<ExamplesInvariantsUnderSettings::ParamType>& info) {
         return Stem(std::get<0>(info.param).file) +
                (std::get<1>(info.param) ? "_CationCentred_" : "_AnionCentred_") +

@@ -1,5 +1,6 @@
 // Hand-checked results of the whole calculation on the bundled examples, material by material.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -132,7 +133,9 @@ TEST(ExamplesMaterials, Rutile_TiBVSNearFourWithSharedTable) {
 // A parameter file whose first table line (index 170) on is read: Brown & Altermatt (1985),
 // B = 0.37 Å: Fe(II)-O 1.734, Mg-O 1.693, Si-O 1.624 Å.
 std::string WriteOlivineParameterFile() {
-    const fs::path dir = fs::temp_directory_path() / "quarzel_examples_olivine";
+    // One folder per process: several checkouts may run their tests at the same time.
+    const fs::path dir =
+        fs::temp_directory_path() / ("quarzel_examples_olivine_" + std::to_string(getpid()));
     fs::create_directories(dir);
     const fs::path p = dir / "olivine_bvparm.cif";
     std::ofstream out(p, std::ios::binary);
