@@ -41,7 +41,8 @@ const TAtoms& Site(const Model& m, const std::string& label) {
 }
 
 // A regular polyhedron of n bonds of length d: every weight 1, ECoN n, no spread, no distortion
-// (R. Hoppe, Z. Kristallogr. 150 (1979) 23: w = exp(1 - (l/lav)^6) is 1 for l = lav).
+// (R. Hoppe, Z. Kristallogr. 150 (1979) 23: w = exp(1 - (l/lav)^6) is 1 for l = lav), equal bond
+// valences and so no bond-length distortion after Brown (ln(s/mean s) = 0).
 void ExpectRegular(const TAtoms& t, int n, double d) {
     SCOPED_TRACE(t.Atomlabel);
     ASSERT_EQ(t.Coor, n);
@@ -53,6 +54,9 @@ void ExpectRegular(const TAtoms& t, int n, double d) {
     EXPECT_NEAR(t.EDEV, 0.0, kExactTol);
     EXPECT_NEAR(t.BondSD, 0.0, kZeroSpreadTol);
     EXPECT_NEAR(t.PolDistortion, 0.0, kZeroSpreadTol);
+    EXPECT_TRUE(t.HasBVS);
+    for (int k = 2; k <= n; ++k) EXPECT_NEAR(t.deltaBVS[k], t.deltaBVS[1], kZeroSpreadTol);
+    EXPECT_NEAR(t.deltaR, 0.0, kZeroSpreadTol);
 }
 
 TEST(ExamplesMaterials, Halite_NaAndClHaveRegularOctahedra) {
