@@ -363,8 +363,8 @@ TEST_P(ExamplesBothDirections, BondTypeThresholdsFromTheTableKeepEveryBond) {
 }
 
 // The bond valence sum of every cation lies near its formal charge. Hydrogen is left out: one
-// R0 describes O-H bonds poorly (I. D. Brown, The Chemical Bond in Inorganic Chemistry, 2002,
-// ch. 7), and brucite's long H...O contacts lie beyond the 2 Å hydrogen threshold.
+// R0 describes O-H bonds poorly (I. D. Brown, The Chemical Bond in Inorganic Chemistry, 2002),
+// and brucite's long H...O contacts lie beyond the 2 Å hydrogen threshold.
 void ExpectCationBVSNearFormalCharge(const Model& m, double relTol) {
     for (int i = 1; i <= m.AClength; ++i) {
         const TAtoms& t = m.AC[i];
@@ -375,8 +375,8 @@ void ExpectCationBVSNearFormalCharge(const Model& m, double relTol) {
     }
 }
 
-// "Within 15 %": the accepted spread of bond valence sums of well-refined structures about the
-// formal charge (Brown 2002, ch. 3, gives about 0.1 vu for most cations).
+// "Within 15 %": bond valence sums of well-refined structures usually lie within 5-10 % of the
+// formal charge (Brown 2002); the rest leaves room for the weak contacts of the 4 Å ligand shell.
 constexpr double kBVSRelTol = 0.15;
 
 // Built-in table, 15 %. Disabled: the R0 that the built-in table derives from the element
