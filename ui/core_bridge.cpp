@@ -8,20 +8,13 @@
 
 #include "model/main_calc.hpp"
 
-#ifdef QUARZEL_HAVE_TEXT_HELPERS
 #include "model/text_helpers.hpp"
-#endif
 
 namespace quarzel::ui {
 
 namespace {
 
 const char* const kMissing = "This part of the program is not available in this build.";
-
-int PatternDecimals(const std::string& pattern) {
-    const auto dot = pattern.find('.');
-    return dot == std::string::npos ? 0 : static_cast<int>(pattern.size() - dot - 1);
-}
 
 }  // namespace
 
@@ -99,24 +92,11 @@ bool WriteCsv(Model& m, int kind, const std::string& path, char decimalSeparator
 }
 
 std::string FormatNumber(const std::string& pattern, double v) {
-#ifdef QUARZEL_HAVE_TEXT_HELPERS
     return FF(pattern, v);
-#else
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed,
-                                 PatternDecimals(pattern));
-    return std::string(buf, r.ptr);
-#endif
 }
 
 std::string FullPrecision(double v) {
-#ifdef QUARZEL_HAVE_TEXT_HELPERS
     return xFloatToStr(v);
-#else
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-#endif
 }
 
 bool ReadNumber(const std::string& text, double& v) {

@@ -102,7 +102,8 @@ std::vector<CentreList> BuildCentreLists(const Model& m, int ca, std::vector<std
     return lists;
 }
 
-ManCoordDialog::ManCoordDialog(Model& m, QWidget* parent) : QDialog(parent), m_(m) {
+ManCoordDialog::ManCoordDialog(Model& m, QWidget* parent, bool searchSecondSphere)
+    : QDialog(parent), m_(m), searchSecondSphere_(searchSecondSphere) {
     setObjectName("MCD");
     setWindowTitle(QStringLiteral("Set Coordination"));
     resize(550, 351);
@@ -188,7 +189,7 @@ ManCoordDialog::ManCoordDialog(Model& m, QWidget* parent) : QDialog(parent), m_(
 
 void ManCoordDialog::LoadData() {
     BoxSink sink(this);
-    SecondSphere(m_, 1, sink);
+    if (searchSecondSphere_) SecondSphere(m_, 1, sink);
     std::vector<std::string> dlist;
     mcCats_ = BuildCentreLists(m_, 1, &dlist);
     // The distance list of the last cation centre, next to the structure file.
@@ -197,7 +198,7 @@ void ManCoordDialog::LoadData() {
         std::string error;
         if (!WriteLines(path, dlist, error)) ShowMessage(this, "Cannot write " + Q(path) + ".");
     }
-    SecondSphere(m_, 2, sink);
+    if (searchSecondSphere_) SecondSphere(m_, 2, sink);
     mcAns_ = BuildCentreLists(m_, 2, nullptr);
 }
 

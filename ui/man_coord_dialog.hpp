@@ -30,7 +30,9 @@ std::vector<CentreList> BuildCentreLists(const Model& m, int ca, std::vector<std
 class ManCoordDialog : public QDialog {
     Q_OBJECT
 public:
-    ManCoordDialog(Model& m, QWidget* parent = nullptr);
+    // searchSecondSphere: run the second-sphere search on opening and Reset (tests that build
+    // the polyhedra by hand pass false to keep theirs).
+    ManCoordDialog(Model& m, QWidget* parent = nullptr, bool searchSecondSphere = true);
 
     const std::vector<CentreList>& lists(int ca) const { return ca == 1 ? mcCats_ : mcAns_; }
     bool showingCations() const { return shCations_; }
@@ -55,6 +57,7 @@ private:
 
     Model& m_;
     bool shCations_ = true;
+    bool searchSecondSphere_ = true;
     std::vector<CentreList> mcCats_, mcAns_;
     QComboBox* caComboBox_ = nullptr;
     QLineEdit* cnEdit_ = nullptr;
