@@ -234,6 +234,9 @@ struct Model {
     bool Loaded = false;               // a structure has been read without error
     std::string BVParmSource;          // which bond-valence table the last calculation used
 
+    // ----- bond valence (charge subsystem) -----
+    std::string ExeDir;  // folder of the running program, searched for bvsparm.cif ("" = ask the OS)
+
     // Records of side ca: 1 = cations (AC), 2 = anions (AA); Other(ca) is the opposite side.
     std::vector<TAtoms>& Side(int ca) { return ca == 1 ? AC : AA; }
     const std::vector<TAtoms>& Side(int ca) const { return ca == 1 ? AC : AA; }

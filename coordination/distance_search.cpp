@@ -1,0 +1,369 @@
+// Distance search: builds the raw cation- and anion-centred polyhedra under the chosen threshold.
+#include "coordination/distance_search.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "coordination/ligand_moves.hpp"
+#include "model/text_helpers.hpp"
+
+namespace quarzel {
+
+namespace {
+
+// Atoms closer than this to a centre of the same kind are the centre itself or a split position;
+// the nearest-central-atom limit ignores them and, when that limit is on, so does the search.
+constexpr double kSelfDistance = 1.0;
+// Per-centre thresholds (manual coordination) accept a distance up to the chosen one plus this,
+// so that the ligand whose distance was chosen is kept despite rounding.
+constexpr double kPerCentreSlack = 0.00001;
+// Nearest when no atom of the same kind lies farther than kSelfDistance.
+constexpr double kNoNearest = 999;
+// Relative and absolute margins of the plane-distance pre-test: it only skips translations whose
+// distance certainly exceeds the limit; the exact test is made with CalcDistance.
+constexpr double kPreTestMargin = 1e-9;
+
+constexpr const char* kHydrogen = "(H)";
+constexpr const char* kOxygen = "(O)";
+
+// Coefficients of the cell metric, computed once per search.
+struct Metric {
+    double va, vb, vc, cg, cb, ca;
+    // Distances between adjacent lattice planes (100), (010), (001): a point whose fractional
+    // coordinate differs by dx along a lies at least |dx|·ha away.
+    double ha, hb, hc;
+};
+
+Metric MakeMetric(const Model& m) {
+    Metric g{};
+    g.va = m.va;
+    g.vb = m.vb;
+    g.vc = m.vc;
+    g.ca = std::cos(m.ralpha);
+    g.cb = std::cos(m.rbeta);
+    g.cg = std::cos(m.rgamma);
+    const double vol2 = 1 - g.ca * g.ca - g.cb * g.cb - g.cg * g.cg + 2 * g.ca * g.cb * g.cg;
+    const double v = vol2 > 0 ? m.va * m.vb * m.vc * std::sqrt(vol2) : 0;
+    const double sa = std::sin(m.ralpha), sb = std::sin(m.rbeta), sg = std::sin(m.rgamma);
+    // A degenerate cell gives heights 0, which disables the pre-test.
+    g.ha = (v > 0 && sa != 0) ? v / (m.vb * m.vc * std::fabs(sa)) : 0;
+    g.hb = (v > 0 && sb != 0) ? v / (m.va * m.vc * std::fabs(sb)) : 0;
+    g.hc = (v > 0 && sg != 0) ? v / (m.va * m.vb * std::fabs(sg)) : 0;
+    return g;
+}
+
+// The triclinic distance formula on precomputed cosines; CalcDistance uses it too, so the search
+// and every other caller get the very same number for the same pair.
+double MetricDistance(double va, double vb, double vc, double cg, double cb, double ca, double dx,
+                      double dy, double dz) {
+    return std::sqrt(dx * dx * va * va + dy * dy * vb * vb + dz * dz * vc * vc +
+                     2 * dx * dy * va * vb * cg + 2 * dx * dz * va * vc * cb +
+                     2 * dy * dz * vb * vc * ca);
+}
+
+double MetricDistance(const Metric& g, double dx, double dy, double dz) {
+    return MetricDistance(g.va, g.vb, g.vc, g.cg, g.cb, g.ca, dx, dy, dz);
+}
+
+// Could a point |d| fractional units away along an axis with plane spacing h lie within limit?
+bool MayReach(double d, double h, double limit) {
+    return std::fabs(d) * h <= limit * (1 + kPreTestMargin) + kPreTestMargin;
+}
+
+// The text of a fractional coordinate to four decimals, as the duplicate test compares them.
+std::string CoordKey(double v) { return FF("0.0000", xStrToFloat(xFloatToStr(v))); }
+
+std::string TransText(int tx, int ty, int tz) {
+    return "(" + std::to_string(tx) + "," + std::to_string(ty) + "," + std::to_string(tz) + ")";
+}
+
+// The acceptance test of a centre/ligand distance.
+struct Acceptance {
+    int option;
+    bool nearestLimit;
+
+    bool Valid(double distance, double maxDistance, double nearest) const {
+        if (option == kThresPerCentre) return distance < nearest + kPerCentreSlack;
+        if (nearestLimit)
+            return distance <= nearest && distance <= maxDistance && distance > kSelfDistance;
+        return distance <= maxDistance;
+    }
+    // The largest distance Valid can accept, for the pre-test.
+    double Reach(double maxDistance, double nearest) const {
+        if (option == kThresPerCentre) return nearest + kPerCentreSlack;
+        if (nearestLimit) return std::min(nearest, maxDistance);
+        return maxDistance;
+    }
+};
+
+// Bond-type thresholds by species index: the MaxBondLengths rows looked up once per search
+// instead of once per centre/ligand pair. A pair without a row has no threshold (not bonded).
+class BondTypeTable {
+public:
+    BondTypeTable(const Model& m) {
+        for (int i = 1; i <= m.TotACLength; ++i) catSpecies_.push_back(Intern(catIds_, m.AC[i].AtomSymbol));
+        for (int i = 1; i <= m.TotAALength; ++i) anSpecies_.push_back(Intern(anIds_, m.AA[i].AtomSymbol));
+        limits_.assign(catIds_.size() * anIds_.size(), std::nullopt);
+        const int rows = std::min(m.BondTypesNr, kMaxBondTypes);
+        for (int r = 1; r <= rows; ++r) {  // every row examined: the last matching row wins
+            const auto& row = m.MaxBondLengths[r];
+            auto c = catIds_.find(row[1]);
+            auto a = anIds_.find(row[2]);
+            if (c == catIds_.end() || a == anIds_.end()) continue;
+            double v = 0;
+            try {
+                v = xStrToFloat(row[3]);
+            } catch (const ConversionError&) {
+                continue;  // an unreadable limit bonds nothing
+            }
+            limits_[static_cast<std::size_t>(c->second) * anIds_.size() + static_cast<std::size_t>(a->second)] = v;
+        }
+    }
+    // Threshold of cation record c and anion record a (1-based).
+    std::optional<double> Limit(int c, int a) const {
+        const auto ci = static_cast<std::size_t>(catSpecies_[static_cast<std::size_t>(c - 1)]);
+        const auto ai = static_cast<std::size_t>(anSpecies_[static_cast<std::size_t>(a - 1)]);
+        return limits_[ci * anIds_.size() + ai];
+    }
+
+private:
+    static int Intern(std::unordered_map<std::string, int>& ids, const std::string& key) {
+        auto [it, inserted] = ids.emplace(key, static_cast<int>(ids.size()));
+        (void)inserted;
+        return it->second;
+    }
+    std::unordered_map<std::string, int> catIds_, anIds_;
+    std::vector<int> catSpecies_, anSpecies_;
+    std::vector<std::optional<double>> limits_;
+};
+
+// Stores ligand j of the opposite array, shifted by (tx, ty, tz), at position n of centre r.
+void StoreLigand(TAtoms& r, int n, const TAtoms& lig, int j, double d, double x, double y, double z,
+                 int tx, int ty, int tz) {
+    r.Dist[n] = d;
+    r.BondingAtoms[n] = lig.Atomlabel;
+    r.BondIndex[n][1] = j;
+    r.BondIndex[n][2] = 0;
+    r.BondCoorX[n] = x;
+    r.BondCoorY[n] = y;
+    r.BondCoorZ[n] = z;
+    r.BondSymOp[n] = lig.SymOp;
+    r.BondSymTrans[n] = TransText(tx, ty, tz);
+    r.BondMult[n] = lig.Multiplicity;
+    r.BondCharge[n] = lig.effcharge;
+    r.BondBVS[n] = lig.RoString;
+    r.BondSymbol[n] = lig.AtomSymbol;
+}
+
+// Collects the ligands of centre w of side ca (1 cations, 2 anions) and returns how many were
+// accepted; at most kMaxLigands of them are stored (further ones are only counted).
+int SearchCentre(Model& m, int ca, int w, const Metric& g, const Acceptance& acc,
+                 const BondTypeTable* types) {
+    TAtoms& r = m.Side(ca)[static_cast<std::size_t>(w)];
+    const std::vector<TAtoms>& opp = m.Other(ca);
+    const int candidates = m.TotLength(ca == 1 ? 2 : 1);
+    const bool centreIsH = r.AtomSymbol == kHydrogen;
+    r.SymTrans = TransText(0, 0, 0);
+    r.Coor = 0;
+
+    // Four-decimal texts of the stored ligands' coordinates, for the duplicate test.
+    std::array<std::array<std::string, 3>, kMaxLigands + 1> keys;
+    int accepted = 0;
+    double maxDistance = 0;  // option 2 does not use it
+    for (int j = 1; j <= candidates; ++j) {
+        const TAtoms& lig = opp[static_cast<std::size_t>(j)];
+        if (acc.option == kThresGlobal) {
+            const bool cationIsH = ca == 1 ? centreIsH : lig.AtomSymbol == kHydrogen;
+            maxDistance = cationIsH ? m.MaxH : m.MaxR;
+            if (ca == 2 && cationIsH) m.IsHydrogen = true;
+        } else if (acc.option == kThresBondType) {
+            const auto limit = ca == 1 ? types->Limit(w, j) : types->Limit(j, w);
+            if (!limit) continue;  // a species pair that has no table row is not bonded
+            maxDistance = *limit;
+        }
+        const double reach = acc.Reach(maxDistance, r.Nearest);
+        const double bx = r.X - lig.X, by = r.Y - lig.Y, bz = r.Z - lig.Z;
+        for (int tx = -1; tx <= 1; ++tx) {
+            const double dx = bx - tx;
+            if (g.ha > 0 && !MayReach(dx, g.ha, reach)) continue;
+            for (int ty = -1; ty <= 1; ++ty) {
+                const double dy = by - ty;
+                if (g.hb > 0 && !MayReach(dy, g.hb, reach)) continue;
+                for (int tz = -1; tz <= 1; ++tz) {
+                    if (g.hc > 0 && !MayReach(bz - tz, g.hc, reach)) continue;
+                    const double x = lig.X + tx, y = lig.Y + ty, z = lig.Z + tz;
+                    const double d = MetricDistance(g, r.X - x, r.Y - y, r.Z - z);
+                    if (!acc.Valid(d, maxDistance, r.Nearest)) continue;
+                    const std::array<std::string, 3> key{CoordKey(x), CoordKey(y), CoordKey(z)};
+                    const int stored = std::min(accepted, kMaxLigands);
+                    bool duplicate = false;
+                    for (int k = 1; k <= stored && !duplicate; ++k) duplicate = keys[static_cast<std::size_t>(k)] == key;
+                    if (duplicate) continue;
+                    ++accepted;
+                    if (accepted <= kMaxLigands) {
+                        StoreLigand(r, accepted, lig, j, d, x, y, z, tx, ty, tz);
+                        keys[static_cast<std::size_t>(accepted)] = key;
+                        r.Coor = accepted;
+                    }
+                }
+            }
+        }
+    }
+    return accepted;
+}
+
+// A hydrogen keeps two ligands: the two nearest, ties in search order (the donor oxygen is the
+// nearest one and must not be lost because it was found late). The two kept ones come first, in
+// search order; the others follow and stay in the arrays beyond Coor.
+void KeepTwoNearest(TAtoms& r) {
+    const int n = r.Coor;
+    int first = 1;
+    for (int k = 2; k <= n; ++k)
+        if (r.Dist[k] < r.Dist[first]) first = k;
+    int second = first == 1 ? 2 : 1;
+    for (int k = 1; k <= n; ++k)
+        if (k != first && r.Dist[k] < r.Dist[second]) second = k;
+    std::vector<int> order{std::min(first, second), std::max(first, second)};
+    for (int k = 1; k <= n; ++k)
+        if (k != first && k != second) order.push_back(k);
+    PermuteLigands(r, order);
+    r.Coor = 2;
+}
+
+// Checks a finished centre of side ca; returns the failure message or "".
+std::string CheckCentre(const TAtoms& r, int ca, int accepted) {
+    if (accepted < 1) return kRadiusTooLow;
+    if (accepted == 1) {
+        const bool lone = ca == 2 ? r.AtomSymbol != kOxygen && r.BondSymbol[1] != kHydrogen
+                                  : r.AtomSymbol != kHydrogen;
+        if (lone) return kRadiusTooLow;
+    }
+    if (accepted > kMaxLigands) return kRadiusTooHigh;
+    return "";
+}
+
+}  // namespace
+
+double CalcDistance(const Model& m, double X1, double Y1, double Z1, double X2, double Y2,
+                    double Z2) {
+    return MetricDistance(m.va, m.vb, m.vc, std::cos(m.rgamma), std::cos(m.rbeta),
+                          std::cos(m.ralpha), X1 - X2, Y1 - Y2, Z1 - Z2);
+}
+
+void GetNearest(Model& m) {
+    const Metric g = MakeMetric(m);
+    auto nearestOf = [&](std::vector<TAtoms>& side, int centres, int candidates) {
+        for (int i = 1; i <= centres; ++i) {
+            TAtoms& r = side[static_cast<std::size_t>(i)];
+            double nearest = kNoNearest;
+            for (int j = 1; j <= candidates; ++j) {
+                const TAtoms& o = side[static_cast<std::size_t>(j)];
+                const double bx = r.X - o.X, by = r.Y - o.Y, bz = r.Z - o.Z;
+                for (int tx = -1; tx <= 1; ++tx) {
+                    if (g.ha > 0 && !MayReach(bx - tx, g.ha, nearest)) continue;
+                    for (int ty = -1; ty <= 1; ++ty) {
+                        if (g.hb > 0 && !MayReach(by - ty, g.hb, nearest)) continue;
+                        for (int tz = -1; tz <= 1; ++tz) {
+                            if (g.hc > 0 && !MayReach(bz - tz, g.hc, nearest)) continue;
+                            const double d = MetricDistance(g, r.X - (o.X + tx), r.Y - (o.Y + ty),
+                                                            r.Z - (o.Z + tz));
+                            if (d < nearest && d > kSelfDistance) nearest = d;
+                        }
+                    }
+                }
+            }
+            r.Nearest = nearest;
+        }
+    };
+    nearestOf(m.AC, m.AClength, m.TotACLength);
+    // Anions look only at the asymmetric-unit anions and their lattice translations.
+    nearestOf(m.AA, m.AAlength, m.AAlength);
+}
+
+bool GetDistances(Model& m, MessageSink& sink) {
+    m.IsCoordination = true;
+    m.TotACLength = m.AClength + m.GACLength;
+    m.TotAALength = m.AAlength + m.GAALength;
+    if (m.NearestLimit) GetNearest(m);
+    if (m.ThresOption == kThresGlobal) {
+        auto clear = [](std::vector<TAtoms>& side, int n) {
+            for (int i = 1; i <= n; ++i) {
+                TAtoms& r = side[static_cast<std::size_t>(i)];
+                for (int k = 1; k <= kMaxLigands; ++k) {
+                    r.Dist[k] = 0;
+                    r.BondingAtoms[k].clear();
+                }
+                r.Coor = 0;
+            }
+        };
+        clear(m.AC, m.TotACLength);
+        clear(m.AA, m.TotAALength);
+    }
+
+    const Metric g = MakeMetric(m);
+    const Acceptance acc{m.ThresOption, m.NearestLimit};
+    std::optional<BondTypeTable> types;
+    if (m.ThresOption == kThresBondType) types.emplace(m);
+
+    // Anion centres first: an anion failure hides any cation failure.
+    for (int ca : {2, 1}) {
+        for (int w = 1; w <= m.Length(ca); ++w) {
+            const int accepted = SearchCentre(m, ca, w, g, acc, types ? &*types : nullptr);
+            TAtoms& r = m.Side(ca)[static_cast<std::size_t>(w)];
+            const std::string failure = CheckCentre(r, ca, accepted);
+            if (!failure.empty()) {
+                m.IsCoordination = false;
+                sink.Message(failure + r.Atomlabel + ".");
+                return false;
+            }
+            if (ca == 1 && r.AtomSymbol == kHydrogen && r.Coor > 2) KeepTwoNearest(r);
+        }
+    }
+    return true;
+}
+
+void GetMaxBondLengths(Model& m) {
+    // Longest bond of every "cation-species anion-species" type, in one pass.
+    std::unordered_map<std::string, double> longest;
+    for (int i = 1; i <= m.AClength; ++i) {
+        const TAtoms& r = m.AC[static_cast<std::size_t>(i)];
+        for (int k = 1; k <= r.Coor; ++k) {
+            auto [it, inserted] = longest.emplace(r.AtomSymbol + " " + r.BondSymbol[k], 0.0);
+            (void)inserted;
+            it->second = std::max(it->second, r.Dist[k]);
+        }
+    }
+    std::vector<std::string> types;
+    types.reserve(longest.size());
+    for (const auto& [key, len] : longest) types.push_back(key);
+    // Case-insensitive text order, exact text breaking ties so the order is always the same.
+    auto lower = [](std::string s) {
+        for (char& ch : s)
+            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        return s;
+    };
+    std::sort(types.begin(), types.end(), [&](const std::string& x, const std::string& y) {
+        const std::string lx = lower(x), ly = lower(y);
+        return lx != ly ? lx < ly : x < y;
+    });
+
+    for (int i = 1; i <= kMaxBondTypes; ++i) m.MaxBondLengths[i] = {};
+    const int rows = std::min(static_cast<int>(types.size()), kMaxBondTypes);
+    for (int i = 1; i <= rows; ++i) {
+        const std::string& t = types[static_cast<std::size_t>(i - 1)];
+        const std::string row = t + " " + FF("0.000000000000", longest[t]);
+        auto& out = m.MaxBondLengths[i];
+        out[1] = GetCol(' ', row, 0);
+        out[2] = GetCol(' ', row, 1);
+        out[3] = GetCol(' ', row, 2);
+    }
+    m.BondTypesNr = rows;
+    m.GotMaxLengths = true;
+}
+
+}  // namespace quarzel

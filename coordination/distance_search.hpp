@@ -1,0 +1,34 @@
+// Distance search: builds the raw cation- and anion-centred polyhedra under the chosen threshold.
+#pragma once
+
+#include "model/atoms.hpp"
+#include "model/message_sink.hpp"
+
+namespace quarzel {
+
+// Values of Model::ThresOption: which limit decides whether a centre/ligand distance is a bond.
+inline constexpr int kThresGlobal = 0;     // MaxR, or MaxH when the cation of the pair is "(H)"
+inline constexpr int kThresBondType = 1;   // the MaxBondLengths row of the pair's species keys
+inline constexpr int kThresPerCentre = 2;  // the centre's own Nearest (manual coordination)
+
+// Messages of a failed search, followed by the centre's label and ".".
+inline constexpr const char* kRadiusTooLow = "Maximum coordination radius too low for ";
+inline constexpr const char* kRadiusTooHigh = "Maximum coordination radius too high for ";
+
+// Distance in Å between two points in fractional coordinates (triclinic metric of va..rgamma).
+double CalcDistance(const Model& m, double X1, double Y1, double Z1, double X2, double Y2,
+                    double Z2);
+
+// Nearest of every asymmetric-unit centre: distance to the nearest atom of the same kind
+// farther than 1 Å (cations over all cations of the cell, anions over the asymmetric-unit anions).
+void GetNearest(Model& m);
+
+// Builds every polyhedron (anions first, then cations). Sets TotACLength, TotAALength and
+// IsCoordination; on an impossible polyhedron shows one message, stops and returns false.
+bool GetDistances(Model& m, MessageSink& sink);
+
+// Builds the bond-type table MaxBondLengths (longest bond of every cation/anion species pair of
+// the current cation-centred polyhedra), BondTypesNr and GotMaxLengths.
+void GetMaxBondLengths(Model& m);
+
+}  // namespace quarzel

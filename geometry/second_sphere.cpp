@@ -1,0 +1,120 @@
+// Second coordination sphere: atoms of the centre's own kind within 5 Å, by distance.
+#include "geometry/second_sphere.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "model/text_helpers.hpp"
+
+namespace quarzel {
+namespace {
+
+// Window of accepted distances (Å, both bounds strict). Cations closer than 2 Å are split
+// positions rather than neighbours; anions are listed down to coincidence.
+constexpr double kSphereMax = 5.0;
+constexpr double kCationMin = 2.0;
+constexpr double kAnionMin = 2e-08;
+
+constexpr const char* kLimitMessage = "Second coordination sphere limit exceeded.";
+
+// The triclinic metric of CalcDistance with its cosines computed once per stage run; the stage
+// measures up to 1000 x 1000 x 27 distances.
+struct Metric {
+    double a2, b2, c2, ab, ac, bc;
+    explicit Metric(const Model& m)
+        : a2(m.va * m.va), b2(m.vb * m.vb), c2(m.vc * m.vc),
+          ab(2 * m.va * m.vb * std::cos(m.rgamma)), ac(2 * m.va * m.vc * std::cos(m.rbeta)),
+          bc(2 * m.vb * m.vc * std::cos(m.ralpha)) {}
+    double Dist2(double dx, double dy, double dz) const {
+        return dx * dx * a2 + dy * dy * b2 + dz * dz * c2 + dx * dy * ab + dx * dz * ac + dy * dz * bc;
+    }
+};
+
+struct Entry {
+    std::string line;  // the sort key: distance, coordinates, label, operator, translation
+    double d, x, y, z;
+    std::string label, symOp, trans;
+};
+
+// Case-insensitive text order of the sorted lists.
+int CompareText(const std::string& a, const std::string& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int ca = std::toupper(static_cast<unsigned char>(a[i]));
+        const int cb = std::toupper(static_cast<unsigned char>(b[i]));
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+}  // namespace
+
+void SecondSphere(Model& m, int ca, MessageSink& sink) {
+    const int side = ca == 1 ? 1 : 2;
+    auto& recs = m.Side(side);
+    const int centres = m.Length(side);
+    const int total = m.TotLength(side);
+    const double lo = side == 1 ? kCationMin : kAnionMin;
+    const Metric metric(m);
+    std::vector<Entry> found;
+    for (int i = 1; i <= centres; ++i) {
+        TAtoms& c = recs[i];
+        found.clear();
+        for (int j = 1; j <= total; ++j) {
+            const TAtoms& o = recs[j];
+            for (int ta = -1; ta <= 1; ++ta)
+                for (int tb = -1; tb <= 1; ++tb)
+                    for (int tc = -1; tc <= 1; ++tc) {
+                        const double x = o.X + ta, y = o.Y + tb, z = o.Z + tc;
+                        const double d2 = metric.Dist2(c.X - x, c.Y - y, c.Z - z);
+                        if (!(d2 < kSphereMax * kSphereMax)) continue;  // cheap reject first
+                        const double d = std::sqrt(d2);
+                        if (!(d > lo && d < kSphereMax)) continue;
+                        Entry e;
+                        const std::string ds = FF("0.0000000", d), xs = FF("0.0000000", x),
+                                          ys = FF("0.0000000", y), zs = FF("0.0000000", z);
+                        e.trans = "(" + std::to_string(ta) + "," + std::to_string(tb) + "," +
+                                  std::to_string(tc) + ")";
+                        e.label = o.Atomlabel;
+                        e.symOp = o.SymOp;
+                        e.line = ds + " " + xs + " " + ys + " " + zs + " " + e.label + " " +
+                                 e.symOp + " " + e.trans;
+                        e.d = xStrToFloat(ds);
+                        e.x = xStrToFloat(xs);
+                        e.y = xStrToFloat(ys);
+                        e.z = xStrToFloat(zs);
+                        found.push_back(std::move(e));
+                    }
+        }
+        // Sorted text list without duplicates.
+        std::stable_sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
+            return CompareText(a.line, b.line) < 0;
+        });
+        found.erase(std::unique(found.begin(), found.end(),
+                                [](const Entry& a, const Entry& b) {
+                                    return CompareText(a.line, b.line) == 0;
+                                }),
+                    found.end());
+        int q = 0;
+        for (const Entry& e : found) {
+            if (q + 1 > kMaxLigands) {
+                sink.Message(kLimitMessage);
+                break;
+            }
+            ++q;
+            c.SecSphereDist[q] = e.d;
+            c.SecSphereAtoms[q] = e.label;
+            c.SecSphereX[q] = e.x;
+            c.SecSphereY[q] = e.y;
+            c.SecSphereZ[q] = e.z;
+            c.SecSphereSymOp[q] = e.symOp;
+            c.SecSphereSymTrans[q] = e.trans;
+        }
+        c.SecSphereCoor = q;
+    }
+}
+
+}  // namespace quarzel

@@ -1,0 +1,91 @@
+// Tests of the second coordination sphere: distance window, own translations, the 50-atom limit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "geometry/second_sphere.hpp"
+
+namespace quarzel {
+namespace {
+
+// A cubic cell of edge a with the given cation and anion positions (all asymmetric unit).
+Model CubicCell(double a) {
+    Model m;
+    m.va = m.vb = m.vc = a;
+    m.valpha = m.vbeta = m.vgamma = 90;
+    m.ralpha = m.rbeta = m.rgamma = std::acos(-1.0) / 2;
+    return m;
+}
+
+int AddAtom(Model& m, int ca, const std::string& label, double x, double y, double z) {
+    int& n = ca == 1 ? m.AClength : m.AAlength;
+    ++n;
+    (ca == 1 ? m.TotACLength : m.TotAALength) = n;
+    TAtoms& t = m.Side(ca)[n];
+    t.Atomlabel = label;
+    t.SymOp = "x,y,z";
+    t.X = x;
+    t.Y = y;
+    t.Z = z;
+    return n;
+}
+
+TEST(SecondSphere, CubicCell4A_OwnTranslationsListedWithTranslationText) {
+    Model m = CubicCell(4.0);
+    AddAtom(m, 1, "Ca1", 0, 0, 0);
+    RecordingSink sink;
+    SecondSphere(m, 1, sink);
+    const TAtoms& c = m.AC[1];
+    // Six translations at 4 Å; the face diagonals (5.66 Å) are beyond 5 Å.
+    ASSERT_EQ(c.SecSphereCoor, 6);
+    EXPECT_DOUBLE_EQ(c.SecSphereDist[1], 4.0);
+    EXPECT_EQ(c.SecSphereAtoms[1], "Ca1");
+    // Equal distances are ordered by the rest of the line: "-4.0000000 ..." < "0.0000000 ...".
+    EXPECT_EQ(c.SecSphereSymTrans[1], "(-1,0,0)");
+    EXPECT_DOUBLE_EQ(c.SecSphereX[1], -1.0);
+    EXPECT_EQ(c.SecSphereSymTrans[6], "(1,0,0)");
+    EXPECT_EQ(c.SecSphereSymOp[1], "x,y,z");
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST(SecondSphere, DistanceWindowDiffersForCationsAndAnions) {
+    Model m = CubicCell(10.0);
+    AddAtom(m, 1, "Na1", 0.5, 0.5, 0.5);
+    AddAtom(m, 1, "Na2", 0.69, 0.5, 0.5);  // 1.9 Å: a split position, not a neighbour
+    AddAtom(m, 1, "Na3", 0.5, 0.8, 0.5);   // 3.0 Å
+    AddAtom(m, 2, "O1", 0.5, 0.5, 0.5);
+    AddAtom(m, 2, "O2", 0.55, 0.5, 0.5);  // 0.5 Å: listed for anions
+    RecordingSink sink;
+    SecondSphere(m, 1, sink);
+    ASSERT_EQ(m.AC[1].SecSphereCoor, 1);
+    EXPECT_EQ(m.AC[1].SecSphereAtoms[1], "Na3");
+    EXPECT_NEAR(m.AC[1].SecSphereDist[1], 3.0, 1e-7);
+    SecondSphere(m, 2, sink);
+    ASSERT_EQ(m.AA[1].SecSphereCoor, 1);
+    EXPECT_EQ(m.AA[1].SecSphereAtoms[1], "O2");
+    EXPECT_NEAR(m.AA[1].SecSphereDist[1], 0.5, 1e-7);
+}
+
+TEST(SecondSphere, DenseCell_MoreThanFiftyGivesOneMessageAndKeepsNearest) {
+    // 2 x 2 x 2 grid of cations in a 4.2 Å cell: spacing 2.1 Å. Within 5 Å of a grid point:
+    // 6 at 2.1, 12 at 2.97, 8 at 3.64, 6 at 4.2 and 24 at 4.70 Å (2.1 * sqrt(5)): 56 in all.
+    Model m = CubicCell(4.2);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < 2; ++k)
+                AddAtom(m, 1, "M" + std::to_string(i * 4 + j * 2 + k + 1), 0.5 * i, 0.5 * j, 0.5 * k);
+    m.AClength = 1;  // one centre, the other seven are ligand candidates only
+    RecordingSink sink;
+    SecondSphere(m, 1, sink);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0], "Second coordination sphere limit exceeded.");
+    const TAtoms& c = m.AC[1];
+    EXPECT_EQ(c.SecSphereCoor, 50);
+    EXPECT_NEAR(c.SecSphereDist[1], 2.1, 1e-7);
+    for (int q = 2; q <= 50; ++q) EXPECT_LE(c.SecSphereDist[q - 1], c.SecSphereDist[q]);
+    EXPECT_NEAR(c.SecSphereDist[32], 4.2, 1e-7);
+    EXPECT_NEAR(c.SecSphereDist[50], 2.1 * std::sqrt(5.0), 1e-7);
+}
+
+}  // namespace
+}  // namespace quarzel
