@@ -259,14 +259,12 @@ void MainWindow::OpenCifFile() {
 }
 
 bool MainWindow::OpenPath(const QString& path) {
-    // Read into a copy so that a file that fails half-way leaves the previous structure,
-    // its results and the window exactly as they were.
-    auto fresh = std::make_unique<Model>(*model_);
+    // The reader leaves the model untouched when the file fails half-way, so the previous
+    // structure, its results and the window stay exactly as they were.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = OpenStructure(*fresh, QDir::toNativeSeparators(path).toStdString(), sink_);
+    const bool ok = OpenStructure(*model_, QDir::toNativeSeparators(path).toStdString(), sink_);
     QApplication::restoreOverrideCursor();
     if (!ok) return false;
-    model_ = std::move(fresh);
     loaded_ = true;
     ShowStructure(path);
     return true;
@@ -304,15 +302,14 @@ void MainWindow::ShowStructure(const QString& path) {
     for (int i = 0; i < 6; ++i) cellPanels_[i]->setText(Q(*cell[i]));
     spaceGroupPanel_->setText(Q(m.spacegroup));
 
-    const std::vector<SiteRow> rows = ShownSiteRows(m);
-    const int n = rows.empty() ? 0 : static_cast<int>(rows.size()) - 1;
+    const auto rows = ShownSiteRows(m);
+    const int n = static_cast<int>(rows.size());
     sg2_->clearContents();
+    // A short table gets empty rows below it, as a long one fills the grid.
     sg2_->setRowCount(n < 100 ? 199 : n);
-    for (int r = 1; r <= n; ++r)
-        for (int col = 0; col <= 8; ++col) {
-            auto* item = new QTableWidgetItem(Q(rows[r][col]));
-            sg2_->setItem(r - 1, col, item);
-        }
+    for (int r = 0; r < n; ++r)
+        for (int col = 0; col <= 8; ++col)
+            sg2_->setItem(r, col, new QTableWidgetItem(Q(rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(col)])));
 
     cifTime_->setText("Time elapsed: " + Q(FormatNumber("0.000", m.timeelapsed2)) + " s");
     cifTime_->setVisible(true);
@@ -374,15 +371,11 @@ void MainWindow::ShowReport(int kind) {
     currentResults_ = kind;
 
     // Autosave next to the input file; a failure is reported and changes nothing else.
-    if (autosaveCheck_->isChecked()) {
-        const std::string path = m.OutPath + m.Title + AutosaveSuffix(kind).toStdString();
-        std::string error;
-        if (!WriteLines(path, lines_, error))
-            ShowMessage(this, "The results could not be saved to " + Q(path) + ".");
-    }
+    if (autosaveCheck_->isChecked()) WriteLines(AutosaveFile(m, kind), lines_, sink_);
 
     // Section list and boxes.
-    const QStringList items = SectionItems(kind);
+    QStringList items;
+    for (const auto& item : SectionList(kind)) items << Q(item);
     if (!items.isEmpty()) {
         sectionCombo_->setEnabled(true);
         sectionCombo_->clear();
@@ -455,7 +448,7 @@ void MainWindow::PolGeomButtonClick() {
     const bool detailed = detailedResults_->isChecked();
     showXCenteredButton_->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = RunGeometry(m, m.ShowCations ? 1 : 2, sink_);
+    const bool ok = RunGeometry(m, sink_);
     QApplication::restoreOverrideCursor();
     if (!ok) {
         m.ShowingPolGeom = false;
@@ -497,18 +490,14 @@ void MainWindow::SaveAsButtonClick() {
     int chosen = choice.preselected;
     const QString path = chooser_->SaveFile(this, suggested, choice.filters, choice.preselected, chosen);
     if (path.isEmpty()) return;
-    std::string error;
-    bool ok;
-    const bool csv = chosen == 1 && currentResults_ % 2 == 0;
-    if (csv) {
+    // A failed write shows a message naming the file; the shown report stays as it is.
+    const std::string file = QDir::toNativeSeparators(path).toStdString();
+    if (chosen == 1 && currentResults_ % 2 == 0) {
         // The CSV field separator follows the user's decimal separator.
-        const QString point = QLocale().decimalPoint();
-        const char sep = point.isEmpty() ? '.' : point.at(0).toLatin1();
-        ok = WriteCsv(m, currentResults_, QDir::toNativeSeparators(path).toStdString(), sep, error);
+        WriteCsv(m, currentResults_, file, QLocale().decimalPoint().toStdString(), sink_);
     } else {
-        ok = WriteLines(QDir::toNativeSeparators(path).toStdString(), lines_, error);
+        WriteLines(file, lines_, sink_);
     }
-    if (!ok) ShowMessage(this, "The results could not be saved to " + path + ".");
 }
 
 // ----- about, bond-valence file, recent files -----

@@ -194,9 +194,7 @@ void ManCoordDialog::LoadData() {
     mcCats_ = BuildCentreLists(m_, 1, &dlist);
     // The distance list of the last cation centre, next to the structure file.
     if (m_.AClength > 0) {
-        const std::string path = m_.OutPath + m_.Title + "-DList.txt";
-        std::string error;
-        if (!WriteLines(path, dlist, error)) ShowMessage(this, "Cannot write " + Q(path) + ".");
+        WriteLines(m_.OutPath + m_.Title + "-DList.txt", dlist, sink);
     }
     if (searchSecondSphere_) SecondSphere(m_, 2, sink);
     mcAns_ = BuildCentreLists(m_, 2, nullptr);

@@ -1,4 +1,4 @@
-// Section list items, report file names and the section jump of the report view.
+// Save-as choices, report kinds of the views and the section jump of the report view.
 #include "ui/report_view.hpp"
 
 #include <QPlainTextEdit>
@@ -6,44 +6,6 @@
 #include <QTextBlock>
 
 namespace quarzel::ui {
-
-QStringList SectionItems(int kind) {
-    // Each item right-aligns its section number in five characters and puts one space after it;
-    // the text after the first six characters is searched for in the report.
-    const QString syn = QStringLiteral("   V. SYNOPSIS");
-    switch (kind) {
-        case 1:
-            return {QStringLiteral("   I. POLYHEDRA, SUBPOLYHEDRA - HSPj, DISTANCES - Rij, BOND WEIGHTS - wij, ECoN"),
-                    QStringLiteral("  II. DISTRIBUTION OF CATION CHARGES - Δqij AND CHARGES RECEIVED BY ANIONS - QA"),
-                    QStringLiteral(" III. DISTRIBUTION OF ANION CHARGES - ΔQij AND CHARGES RECEIVED BY CATIONS - QX"),
-                    QStringLiteral(" IVa. DISTRIBUTION OF BOND VALENCES - sij AND THE BOND VALENCE SUMS - BVS AROUND CATIONS"),
-                    QStringLiteral(" IVb. DISTRIBUTION OF BOND VALENCES - sij AND THE BOND VALENCE SUMS - BVS AROUND ANIONS"),
-                    syn};
-        case 3:
-            return {QStringLiteral("   I. POLYHEDRA, SUBPOLYHEDRA - HSPj, DISTANCES - Rij, BOND WEIGHTS - wij, ECoN"),
-                    QStringLiteral("  II. DISTRIBUTION OF ANION CHARGES - Δqij AND CHARGES RECEIVED BY CATIONS - QX"),
-                    QStringLiteral(" III. DISTRIBUTION OF CATION CHARGES - ΔQij AND CHARGES RECEIVED BY ANIONS - QA"),
-                    QStringLiteral(" IVa. DISTRIBUTION OF BOND VALENCES - sij AND THE BOND VALENCE SUMS - BVS AROUND ANIONS"),
-                    QStringLiteral(" IVb. DISTRIBUTION OF BOND VALENCES - sij AND THE BOND VALENCE SUMS - BVS AROUND CATIONS"),
-                    syn};
-        case 5:
-        case 7:
-            return {QStringLiteral("   I. COORDINATIONS, BOND LENGTHS, CENTROIDS, VOLUMES, DISTORTIONS"),
-                    QStringLiteral("  II. BOND ANGLES"),
-                    QStringLiteral(" III. DIHEDRAL ANGLES"),
-                    QStringLiteral("  IV. INTERLIGAND DISTANCES"),
-                    QStringLiteral("   V. DISTANCES TO THE NEAREST CENTRAL ATOMS"),
-                    QStringLiteral("  VI. SYNOPSIS")};
-        default:
-            return {};
-    }
-}
-
-QString AutosaveSuffix(int kind) {
-    static const char* const kSuffix[] = {"",          "-CC-D.out", "-CC-S.out", "-AC-D.out", "-AC-S.out",
-                                          "-CC-D.pol", "-CC-S.pol", "-AC-D.pol", "-AC-S.pol"};
-    return kind >= 1 && kind <= 8 ? QString::fromLatin1(kSuffix[kind]) : QString();
-}
 
 SaveChoice SaveAsChoice(int kind) {
     const QString csv = QStringLiteral("CSV summary results (*.csv)");

@@ -1,4 +1,4 @@
-// The report view's fixed tables (section list, autosave names, save-as choices) and the jump.
+// The report view's save-as choices, the kind of each view and the jump to a section.
 #pragma once
 
 #include <QString>
@@ -7,12 +7,6 @@
 class QPlainTextEdit;
 
 namespace quarzel::ui {
-
-// Items of the "Go to section:" list for report kind 1..8 (empty for the summaries).
-QStringList SectionItems(int kind);
-
-// Suffix of the autosaved file of kind 1..8, e.g. "-CC-D.out".
-QString AutosaveSuffix(int kind);
 
 // What "Save as..." offers for kind 1..8.
 struct SaveChoice {
