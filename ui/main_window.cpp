@@ -161,6 +161,7 @@ void MainWindow::BuildWidgets() {
     sg2_->setObjectName("SG2");
     sg2_->setFont(FixedPitchFont(9));
     sg2_->verticalHeader()->setVisible(false);
+    sg2_->horizontalHeader()->setMinimumSectionSize(1);
     sg2_->verticalHeader()->setDefaultSectionSize(QFontMetrics(sg2_->font()).height() + 4);
     sg2_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sg2_->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,0 +1,487 @@
+// The main window: start state, enabling rules, opening, calculating, views, saving, settings.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QtTest>
+
+#include "ui/core_bridge.hpp"
+#include "ui/main_window.hpp"
+#include "ui/report_view.hpp"
+#include "ui/settings_dialog.hpp"
+#include "ui/tests/modal_helper.hpp"
+
+using namespace quarzel;
+using namespace quarzel::ui;
+using quarzel::ui::test::MessageCatcher;
+using quarzel::ui::test::WhenModal;
+
+// Core parts that land step by step: tests that need a missing one skip.
+#define REQUIRE_READER() \
+    if (!HaveReader()) QSKIP("the CIF reader is not part of this build yet")
+#define REQUIRE_CALCULATION()                                   \
+    REQUIRE_READER();                                           \
+    if (!HaveCalculation() || !HaveReports()) QSKIP("the calculation or reports are not part of this build yet")
+
+namespace {
+
+const QString kData = QStringLiteral(QUARZEL_SOURCE_DIR "/ui/tests/data");
+
+// Answers the open and save dialogs with prepared names and records what "Save as..." offered.
+class FakeChooser : public FileChooser {
+public:
+    QString openAnswer;
+    QString saveAnswer;
+    int saveFilter = 0;
+    QString offered;
+    QStringList offeredFilters;
+    int offeredFilter = -1;
+    QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override { return openAnswer; }
+    QString SaveFile(QWidget*, const QString& suggested, const QStringList& filters, int preselected,
+                     int& chosen) override {
+        offered = suggested;
+        offeredFilters = filters;
+        offeredFilter = preselected;
+        chosen = saveFilter;
+        return saveAnswer;
+    }
+};
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A copy of the test structure in its own folder, so reports are autosaved there.
+QString CopyStructure(const QTemporaryDir& dir, const QString& name = "rutile.cif") {
+    const QString target = dir.filePath(name);
+    QFile::copy(kData + "/" + name, target);
+    return target;
+}
+
+}  // namespace
+
+class MainWindowTests : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { test::IsolateSettings(settingsDir_); }
+    void init();
+    void cleanup();
+
+    void StartState_CaptionsAndEnabling();
+    void StartState_SiteGridColumns();
+    void AutosaveBeforeAnyFile_LeavesCalculateDisabled();
+    void About_IsModelessAndClosesWithOk();
+    void SaveAsChoices_OfferNameAndTypeByKind();
+    void JumpToSection_PutsTitleAtTopAndSelectsIt();
+
+    void Open_ShowsCellSitesAndTime();
+    void Open_FailureKeepsPreviousStructure();
+    void Open_CancelledDialogChangesNothing();
+    void Open_RemembersRecentFile();
+    void Calculate_ViewsDetailAndSections();
+    void Calculate_GeometryAndBack();
+    void Autosave_WritesEachShownReport();
+    void SaveAs_TextCsvAndWriteFailure();
+    void Settings_OkEnablesCalculateCancelKeepsSettings();
+    void Examples_OpenAndCalculate();
+
+private:
+    QPushButton* Button(const char* name) { return w_->findChild<QPushButton*>(name); }
+    QCheckBox* Check(const char* name) { return w_->findChild<QCheckBox*>(name); }
+    QPlainTextEdit* Memo() { return w_->findChild<QPlainTextEdit*>("Memo1"); }
+
+    QTemporaryDir settingsDir_;
+    std::unique_ptr<MessageCatcher> boxes_;  // answers every message box of a test
+    MainWindow* w_ = nullptr;
+    FakeChooser* chooser_ = nullptr;
+};
+
+void MainWindowTests::init() {
+    boxes_ = std::make_unique<MessageCatcher>();
+    w_ = new MainWindow;
+    auto chooser = std::make_unique<FakeChooser>();
+    chooser_ = chooser.get();
+    w_->SetFileChooser(std::move(chooser));
+    w_->resize(1400, 900);
+    w_->show();
+}
+
+void MainWindowTests::cleanup() {
+    delete w_;
+    w_ = nullptr;
+    boxes_.reset();
+}
+
+void MainWindowTests::StartState_CaptionsAndEnabling() {
+    QCOMPARE(w_->windowTitle(), QString("Q u a r z e l  v. 1.7"));
+    struct Expect {
+        const char* name;
+        const char* caption;
+        bool enabled;
+    } buttons[] = {{"OpenFileButton", "Open...", true},
+                   {"BondsButton", "Calculation settings...", false},
+                   {"CalculateButton", "Calculate", false},
+                   {"SaveAsButton", "Save as...", false},
+                   {"QuitButton", "Quit", true},
+                   {"AboutButton", "About...", true},
+                   {"ShowXCenteredButton", ">> Anion-centered", false},
+                   {"PolGeomButton", "Coordination geometry", false}};
+    for (const Expect& e : buttons) {
+        QPushButton* b = Button(e.name);
+        QVERIFY2(b, e.name);
+        QCOMPARE(b->text(), QString(e.caption));
+        QCOMPARE(b->isEnabled(), e.enabled);
+    }
+    QCOMPARE(Check("DetailedResults")->text(), QString("Detailed results        "));
+    QVERIFY(!Check("DetailedResults")->isChecked());
+    QCOMPARE(Check("OmitCheckBox")->text(), QString("Show zero-weight bonds"));
+    QVERIFY(Check("OmitCheckBox")->isChecked());
+    QCOMPARE(Check("AutosaveCheck")->text(), QString("Autosave results"));
+    QVERIFY(!Check("AutosaveCheck")->isChecked());
+    QVERIFY(!w_->findChild<QComboBox*>("SectionCombo")->isEnabled());
+    QCOMPARE(w_->findChild<QLabel*>("SectionComboLabel")->text(), QString("Go to section:"));
+    QVERIFY(!w_->findChild<QLabel*>("SectionComboLabel")->isEnabled());
+    QVERIFY(w_->findChild<QLabel*>("CifTime")->isHidden());
+    QPlainTextEdit* memo = Memo();
+    QVERIFY(memo->isReadOnly());
+    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QVERIFY(QFontInfo(memo->font()).fixedPitch());
+    QVERIFY(memo->toPlainText().isEmpty());
+    // Structure on the left half, report on the right half.
+    QVERIFY(memo->mapTo(w_, QPoint(0, 0)).x() >= w_->width() / 2 - 20);
+    QVERIFY(w_->findChild<QTableWidget*>("SG2")->mapTo(w_, QPoint(0, 0)).x() < w_->width() / 2);
+    // Default settings.
+    const Model& m = w_->model();
+    QVERIFY(m.ShowCations);
+    QCOMPARE(m.ThresOption, 0);
+    QCOMPARE(m.EndItOption, 1);
+    QCOMPARE(m.MinDih, 170.0);
+    QCOMPARE(m.MaxSDist, 0.8);
+    QCOMPARE(m.Threshold, 0.005);
+    QCOMPARE(m.MAPDImprovement, 1.0);
+}
+
+void MainWindowTests::StartState_SiteGridColumns() {
+    auto* grid = w_->findChild<QTableWidget*>("SG2");
+    const QStringList titles = {"No.", "Label", "Site population", "Oxidation nr.", "Multiplicity", "X", "Y", "Z",
+                                "Occupancy", "Ro", "", "Symbol"};
+    const int widths[12] = {35, 123, 160, 74, 70, 75, 75, 75, 68, 1, 1, 1};
+    QCOMPARE(grid->columnCount(), 12);
+    for (int c = 0; c < 12; ++c) {
+        QCOMPARE(grid->horizontalHeaderItem(c)->text(), titles[c]);
+        QCOMPARE(grid->columnWidth(c), widths[c]);
+    }
+    QVERIFY(QFontInfo(grid->font()).fixedPitch());
+    // A double click restores the widths.
+    grid->setColumnWidth(1, 300);
+    grid->setRowCount(3);
+    emit grid->cellDoubleClicked(0, 0);
+    QCOMPARE(grid->columnWidth(1), 123);
+}
+
+void MainWindowTests::AutosaveBeforeAnyFile_LeavesCalculateDisabled() {
+    Check("AutosaveCheck")->click();
+    QVERIFY(!Button("CalculateButton")->isEnabled());
+    QVERIFY(!Button("SaveAsButton")->isEnabled());
+}
+
+void MainWindowTests::About_IsModelessAndClosesWithOk() {
+    Button("AboutButton")->click();
+    QWidget* about = w_->findChild<QWidget*>("AboutDialog");
+    QVERIFY(about && about->isVisible());
+    QVERIFY(!about->isModal());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    bool found = false;
+    for (QLabel* l : about->findChildren<QLabel*>()) found |= l->text() == "charge distributions and bond valence sums";
+    QVERIFY(found);
+    about->findChild<QPushButton*>("OkButton")->click();
+    QVERIFY(!about->isVisible());
+}
+
+void MainWindowTests::SaveAsChoices_OfferNameAndTypeByKind() {
+    struct Case {
+        int kind;
+        const char* suffix;
+        int filters;
+        int preselected;
+    } cases[] = {{1, "-CC-D.out", 1, 0}, {2, "-CC-S.csv", 2, 1}, {3, "-AC-D.out", 1, 0}, {4, "-AC-S.csv", 2, 1},
+                 {5, "-CC-DP.pol", 1, 0}, {6, "-CC-SP.csv", 2, 1}, {7, "-AC-DP.pol", 1, 0}, {8, "-AC-SP.csv", 2, 1}};
+    for (const Case& c : cases) {
+        const SaveChoice s = SaveAsChoice(c.kind);
+        QCOMPARE(s.suffix, QString(c.suffix));
+        QCOMPARE(s.filters.size(), c.filters);
+        QCOMPARE(s.preselected, c.preselected);
+    }
+    QCOMPARE(SaveAsChoice(2).filters, (QStringList{"Quarzel summary CD-BVS results (*.out)", "CSV summary results (*.csv)"}));
+    QCOMPARE(SaveAsChoice(7).filters, QStringList{"Quarzel detailed polyhedron geometry (*.pol)"});
+    QCOMPARE(ReportKind(false, true, true), 1);
+    QCOMPARE(ReportKind(false, false, false), 4);
+    QCOMPARE(ReportKind(true, true, false), 6);
+    QCOMPARE(ReportKind(true, false, true), 7);
+}
+
+void MainWindowTests::JumpToSection_PutsTitleAtTopAndSelectsIt() {
+    QPlainTextEdit memo;
+    memo.setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo.resize(400, 200);
+    QStringList lines;
+    for (int i = 0; i < 300; ++i) lines << QString("line %1 %2").arg(i).arg(QString(200, 'x'));
+    lines[150] = "  III.  DIHEDRAL ANGLES";
+    memo.setPlainText(lines.join('\n'));
+    memo.show();
+    memo.horizontalScrollBar()->setValue(100);
+    QVERIFY(JumpToSection(&memo, " III. DIHEDRAL ANGLES"));
+    QCOMPARE(memo.textCursor().selectedText(), QString("  III.  DIHEDRAL ANGLES"));
+    QCOMPARE(memo.verticalScrollBar()->value(), 150);
+    QCOMPARE(memo.horizontalScrollBar()->value(), 0);
+    // A title that is not there changes nothing.
+    QVERIFY(!JumpToSection(&memo, "  IV. INTERLIGAND DISTANCES"));
+    QCOMPARE(memo.verticalScrollBar()->value(), 150);
+}
+
+void MainWindowTests::Open_ShowsCellSitesAndTime() {
+    REQUIRE_READER();
+    QTemporaryDir dir;
+    chooser_->openAnswer = CopyStructure(dir);
+    Button("OpenFileButton")->click();
+    QCOMPARE(w_->findChild<QLabel*>("aPanel")->text(), QString("4.5937"));
+    QCOMPARE(w_->findChild<QLabel*>("cPanel")->text(), QString("2.9587"));
+    QCOMPARE(w_->findChild<QLabel*>("gammaPanel")->text(), QString("90"));
+    QCOMPARE(w_->findChild<QLabel*>("SpaceGroupPanel")->text(), QString("P 42/m n m"));
+    QVERIFY(w_->findChild<QLabel*>("FileNamePanel")->text().contains("rutile.cif"));
+    QVERIFY(w_->windowTitle().endsWith("rutile.cif"));
+    auto* cifTime = w_->findChild<QLabel*>("CifTime");
+    QVERIFY(cifTime->isVisible());
+    QVERIFY(QRegularExpression(R"(^Time elapsed: \d+\.\d{3} s$)").match(cifTime->text()).hasMatch());
+    auto* grid = w_->findChild<QTableWidget*>("SG2");
+    // Ti1 and O1 of the asymmetric unit come first; the cell holds 2 Ti and 4 O.
+    QCOMPARE(grid->item(0, 1)->text(), QString("Ti1"));
+    QCOMPARE(grid->item(1, 1)->text(), QString("O1"));
+    QCOMPARE(grid->item(0, 4)->text().trimmed(), QString("2"));
+    QCOMPARE(grid->item(1, 4)->text().trimmed(), QString("4"));
+    QCOMPARE(grid->item(0, 3)->text(), QString("   4.000"));
+    QVERIFY(grid->item(2, 1)->text().startsWith("*"));
+    QVERIFY(Button("BondsButton")->isEnabled());
+    QVERIFY(Button("CalculateButton")->isEnabled());
+    QVERIFY(!Button("SaveAsButton")->isEnabled());
+    QVERIFY(!Button("ShowXCenteredButton")->isEnabled());
+    QVERIFY(!Button("PolGeomButton")->isEnabled());
+}
+
+void MainWindowTests::Open_FailureKeepsPreviousStructure() {
+    REQUIRE_READER();
+    QTemporaryDir dir;
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    const QString title = w_->windowTitle();
+    QVERIFY(!w_->OpenPath(CopyStructure(dir, "bad_cell.cif")));
+    QCOMPARE(boxes_->texts, QStringList{"Invalid unit-cell parameters."});
+    QCOMPARE(w_->windowTitle(), title);
+    QCOMPARE(w_->findChild<QLabel*>("aPanel")->text(), QString("4.5937"));
+    QCOMPARE(w_->model().Title, std::string("rutile"));
+    QCOMPARE(w_->model().AClength, 1);
+    QVERIFY(Button("CalculateButton")->isEnabled());
+}
+
+void MainWindowTests::Open_CancelledDialogChangesNothing() {
+    chooser_->openAnswer.clear();
+    Button("OpenFileButton")->click();
+    QVERIFY(!Button("CalculateButton")->isEnabled());
+    QCOMPARE(w_->windowTitle(), QString("Q u a r z e l  v. 1.7"));
+}
+
+void MainWindowTests::Open_RemembersRecentFile() {
+    REQUIRE_READER();
+    QTemporaryDir dir;
+    const QString path = CopyStructure(dir);
+    QVERIFY(w_->OpenPath(path));
+    const QStringList recent = QSettings().value("recentFiles").toStringList();
+    QVERIFY(!recent.isEmpty());
+    QCOMPARE(QFileInfo(recent.first()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+    auto* menu = w_->findChild<QMenu*>("RecentMenu");
+    QVERIFY(menu->isEnabled());
+    QVERIFY(!menu->actions().isEmpty());
+}
+
+void MainWindowTests::Calculate_ViewsDetailAndSections() {
+    REQUIRE_CALCULATION();
+    QTemporaryDir dir;
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    Button("CalculateButton")->click();
+    QCOMPARE(w_->currentResults(), 2);  // summary, cation-centred
+    QVERIFY(!Memo()->toPlainText().isEmpty());
+    QVERIFY(!Button("CalculateButton")->isEnabled());
+    QVERIFY(Button("ShowXCenteredButton")->isEnabled());
+    QVERIFY(Button("PolGeomButton")->isEnabled());
+    QVERIFY(Button("SaveAsButton")->isEnabled());
+    auto* combo = w_->findChild<QComboBox*>("SectionCombo");
+    QVERIFY(!combo->isEnabled());
+    QVERIFY(!Check("OmitCheckBox")->isEnabled());
+    QVERIFY(!w_->findChild<QLabel*>("BVParmStatus")->text().isEmpty());
+
+    // Detailed: kind 1 with six sections.
+    Check("DetailedResults")->click();
+    QCOMPARE(w_->currentResults(), 1);
+    QVERIFY(combo->isEnabled());
+    QCOMPARE(combo->count(), 6);
+    QVERIFY(Check("OmitCheckBox")->isEnabled());
+    // The memo shows exactly the core's report.
+    QCOMPARE(Memo()->document()->blockCount(), static_cast<int>(w_->reportLines().size()));
+
+    // Jump to the synopsis: its title line is selected.
+    combo->setCurrentIndex(5);
+    emit combo->activated(5);
+    QVERIFY(Memo()->textCursor().selectedText().contains("SYNOPSIS"));
+
+    // Zero-weight box rebuilds the same kind.
+    Check("OmitCheckBox")->click();
+    QCOMPARE(w_->currentResults(), 1);
+    QVERIFY(w_->model().Omit);
+
+    // Anion-centred view recalculates.
+    Button("ShowXCenteredButton")->click();
+    QCOMPARE(Button("ShowXCenteredButton")->text(), QString(">> Cation-centered"));
+    QVERIFY(!w_->model().ShowCations);
+    QCOMPARE(w_->currentResults(), 3);
+    Check("DetailedResults")->click();
+    QCOMPARE(w_->currentResults(), 4);
+    Button("ShowXCenteredButton")->click();
+    QCOMPARE(Button("ShowXCenteredButton")->text(), QString(">> Anion-centered"));
+    QCOMPARE(w_->currentResults(), 2);
+    QVERIFY(boxes_->texts.isEmpty());
+}
+
+void MainWindowTests::Calculate_GeometryAndBack() {
+    REQUIRE_CALCULATION();
+    if (!HaveGeometry()) QSKIP("the polyhedron geometry is not part of this build yet");
+    QTemporaryDir dir;
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    Check("DetailedResults")->click();
+    Button("CalculateButton")->click();
+    Button("PolGeomButton")->click();
+    QCOMPARE(Button("PolGeomButton")->text(), QString("Charge distribution"));
+    QVERIFY(!Button("ShowXCenteredButton")->isEnabled());
+    QCOMPARE(w_->currentResults(), 5);
+    QVERIFY(w_->model().ShowingPolGeom);
+    auto* combo = w_->findChild<QComboBox*>("SectionCombo");
+    QCOMPARE(combo->itemText(1), QString("  II. BOND ANGLES"));
+    QVERIFY(!Check("OmitCheckBox")->isEnabled());
+    Check("DetailedResults")->click();
+    QCOMPARE(w_->currentResults(), 6);
+    Button("PolGeomButton")->click();
+    QCOMPARE(Button("PolGeomButton")->text(), QString("Coordination geometry"));
+    QVERIFY(Button("ShowXCenteredButton")->isEnabled());
+    QCOMPARE(w_->currentResults(), 2);
+    QVERIFY(!w_->model().ShowingPolGeom);
+}
+
+void MainWindowTests::Autosave_WritesEachShownReport() {
+    REQUIRE_CALCULATION();
+    QTemporaryDir dir;
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    Check("AutosaveCheck")->click();
+    QVERIFY(Button("CalculateButton")->isEnabled());
+    Check("DetailedResults")->click();
+    Button("CalculateButton")->click();
+    QVERIFY(!Button("SaveAsButton")->isEnabled());
+    const QByteArray detailed = ReadAll(dir.filePath("rutile-CC-D.out"));
+    QVERIFY(detailed.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(detailed.contains("\r\n"));
+    Check("DetailedResults")->click();
+    QVERIFY(QFile::exists(dir.filePath("rutile-CC-S.out")));
+    // Unchecking autosave enables "Save as..." at once.
+    Check("AutosaveCheck")->click();
+    QVERIFY(Button("SaveAsButton")->isEnabled());
+}
+
+void MainWindowTests::SaveAs_TextCsvAndWriteFailure() {
+    REQUIRE_CALCULATION();
+    QTemporaryDir dir;
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    Button("CalculateButton")->click();
+    QCOMPARE(w_->currentResults(), 2);
+
+    // Summary: a ".csv" name with the CSV type preselected.
+    chooser_->saveAnswer = dir.filePath("table.csv");
+    chooser_->saveFilter = 1;
+    Button("SaveAsButton")->click();
+    QCOMPARE(QFileInfo(chooser_->offered).fileName(), QString("rutile-CC-S.csv"));
+    QCOMPARE(chooser_->offeredFilter, 1);
+    const QByteArray csv = ReadAll(dir.filePath("table.csv"));
+    QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(csv.contains("Ti1"));
+
+    // The first type writes the text report instead, byte for byte the shown lines.
+    chooser_->saveAnswer = dir.filePath("summary.out");
+    chooser_->saveFilter = 0;
+    Button("SaveAsButton")->click();
+    QByteArray expected("\xEF\xBB\xBF");
+    for (const auto& line : w_->reportLines()) expected += QByteArray::fromStdString(line) + "\r\n";
+    QCOMPARE(ReadAll(dir.filePath("summary.out")), expected);
+
+    // A folder that does not exist: one message naming the file, the report unchanged.
+    const QString shown = Memo()->toPlainText();
+    const QString bad = dir.filePath("missing/folder/x.out");
+    chooser_->saveAnswer = bad;
+    Button("SaveAsButton")->click();
+    QCOMPARE(boxes_->texts.size(), 1);
+    QVERIFY(boxes_->texts.first().contains(QDir::toNativeSeparators(bad)));
+    QCOMPARE(Memo()->toPlainText(), shown);
+    QVERIFY(Button("SaveAsButton")->isEnabled());
+}
+
+void MainWindowTests::Settings_OkEnablesCalculateCancelKeepsSettings() {
+    REQUIRE_READER();
+    QTemporaryDir dir;
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    w_->model().MinDih = 170;
+    // Cancel after an invalid entry: nothing changes.
+    WhenModal([](QWidget* d) {
+        d->findChild<QLineEdit*>("MinDihEdit")->setText("160");
+        d->findChild<QPushButton*>("CancelButton")->click();
+    });
+    Button("BondsButton")->click();
+    QCOMPARE(w_->model().MinDih, 170.0);
+    // OK with a new value: stored, "Calculate" enabled, the zero-weight box follows ExZeroW.
+    if (HaveCalculation()) Button("CalculateButton")->click();
+    WhenModal([](QWidget* d) {
+        d->findChild<QLineEdit*>("MinDihEdit")->setText("160");
+        d->findChild<QCheckBox*>("ExcludeCheckBox")->setChecked(true);
+        d->findChild<QPushButton*>("OKbutton")->click();
+    });
+    Button("BondsButton")->click();
+    QCOMPARE(w_->model().MinDih, 160.0);
+    QVERIFY(w_->model().ExZeroW);
+    QVERIFY(Button("CalculateButton")->isEnabled());
+    QVERIFY(!Check("OmitCheckBox")->isChecked());
+}
+
+void MainWindowTests::Examples_OpenAndCalculate() {
+    REQUIRE_CALCULATION();
+    const QDir examples(QStringLiteral(QUARZEL_SOURCE_DIR "/examples"));
+    const QStringList files = examples.entryList({"*.cif"}, QDir::Files);
+    if (files.isEmpty()) QSKIP("no bundled examples");
+    for (const QString& f : files) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(f);
+        QFile::copy(examples.filePath(f), path);
+            QVERIFY2(w_->OpenPath(path), qPrintable(f));
+        Button("CalculateButton")->click();
+        QVERIFY2(w_->model().Calculated, qPrintable(f + ": " + boxes_->texts.join(" | ")));
+        QVERIFY2(!Memo()->toPlainText().isEmpty(), qPrintable(f));
+    }
+}
+
+QTEST_MAIN(MainWindowTests)
+#include "test_main_window.moc"
