@@ -75,7 +75,8 @@ MainWindow::MainWindow(QWidget* parent)
     setMaximumSize(2560, 1440);
     BuildWidgets();
     BuildMenu();
-    sink_.onStatus = [this](const std::string& text) { statusBar()->showMessage(Q(text), 10000); };
+    // The core's status line names the bond-valence parameters in use.
+    sink_.onStatus = [this](const std::string& text) { bvParmStatus_->setText(Q(text)); };
     // Start-up settings.
     detailedResults_->setChecked(false);
     SetDefaultSettings(*model_);
@@ -162,6 +163,9 @@ void MainWindow::BuildWidgets() {
     sg2_->setFont(FixedPitchFont(9));
     sg2_->verticalHeader()->setVisible(false);
     sg2_->horizontalHeader()->setMinimumSectionSize(1);
+    QFont headerFont = sg2_->horizontalHeader()->font();
+    headerFont.setPointSize(8);
+    sg2_->horizontalHeader()->setFont(headerFont);
     sg2_->verticalHeader()->setDefaultSectionSize(QFontMetrics(sg2_->font()).height() + 4);
     sg2_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sg2_->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -134,6 +134,8 @@ ManCoordDialog::ManCoordDialog(Model& m, QWidget* parent, bool searchSecondSpher
     sgmc_->setSelectionMode(QAbstractItemView::SingleSelection);
     sgmc_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgmc_->verticalHeader()->setVisible(false);
+    sgmc_->verticalHeader()->setDefaultSectionSize(QFontMetrics(sgmc_->font()).height() + 4);
+    sgmc_->horizontalHeader()->setFont(QFont());
     sgmc_->setShowGrid(true);
     sgmc_->setToolTip(QStringLiteral("Double click to set the maximum bond length"));
     sgmc_->setHorizontalHeaderLabels({QStringLiteral("Ligand No."), QStringLiteral("Atoms in the coordination sphere"),

@@ -96,6 +96,7 @@ private slots:
     void SaveAs_TextCsvAndWriteFailure();
     void Settings_OkEnablesCalculateCancelKeepsSettings();
     void Examples_OpenAndCalculate();
+    void Screenshot();
 
 private:
     QPushButton* Button(const char* name) { return w_->findChild<QPushButton*>(name); }
@@ -481,6 +482,25 @@ void MainWindowTests::Examples_OpenAndCalculate() {
         QVERIFY2(w_->model().Calculated, qPrintable(f + ": " + boxes_->texts.join(" | ")));
         QVERIFY2(!Memo()->toPlainText().isEmpty(), qPrintable(f));
     }
+}
+
+// Not a check: with QUARZEL_SCREENSHOT=file.png (and QUARZEL_SCREENSHOT_CIF=structure) saves
+// a picture of the window after a detailed calculation, for the documentation.
+void MainWindowTests::Screenshot() {
+    const QString out = qEnvironmentVariable("QUARZEL_SCREENSHOT");
+    if (out.isEmpty()) QSKIP("set QUARZEL_SCREENSHOT to take the documentation picture");
+    REQUIRE_CALCULATION();
+    QTemporaryDir dir;
+    QString cif = qEnvironmentVariable("QUARZEL_SCREENSHOT_CIF");
+    if (cif.isEmpty()) cif = kData + "/rutile.cif";
+    const QString path = dir.filePath(QFileInfo(cif).fileName());
+    QFile::copy(cif, path);
+    w_->resize(1600, 1000);
+    QVERIFY(w_->OpenPath(path));
+    Check("DetailedResults")->click();
+    Button("CalculateButton")->click();
+    QTest::qWait(200);
+    QVERIFY(w_->grab().save(out));
 }
 
 QTEST_MAIN(MainWindowTests)
