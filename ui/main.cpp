@@ -1,4 +1,6 @@
 // quarzel: the desktop program. `quarzel FILE.cif` opens that file at start.
+#include <clocale>
+
 #include <QApplication>
 #include <QTimer>
 
@@ -6,6 +8,10 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // QApplication sets the C library's locale from the environment; numbers in files and
+    // reports always use ".", so the C functions keep the "C" numeric rules. The user's
+    // decimal separator (for the CSV field separator) comes from QLocale.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setOrganizationName("Quarzel");
     QApplication::setApplicationName("quarzel");
     quarzel::ui::MainWindow window;

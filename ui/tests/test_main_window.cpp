@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -95,6 +96,9 @@ private slots:
     void Autosave_WritesEachShownReport();
     void SaveAs_TextCsvAndWriteFailure();
     void Settings_OkEnablesCalculateCancelKeepsSettings();
+    void Settings_PolyhedronThresholdsThroughManualCoordination();
+    void SaveAs_CsvSeparatorFollowsUserDecimalSeparator();
+    void BVParmFile_ChosenFromMenuShowsInStatusBar();
     void Examples_OpenAndCalculate();
     void Screenshot();
 
@@ -466,6 +470,81 @@ void MainWindowTests::Settings_OkEnablesCalculateCancelKeepsSettings() {
     QVERIFY(w_->model().ExZeroW);
     QVERIFY(Button("CalculateButton")->isEnabled());
     QVERIFY(!Check("OmitCheckBox")->isChecked());
+}
+
+void MainWindowTests::Settings_PolyhedronThresholdsThroughManualCoordination() {
+    REQUIRE_CALCULATION();
+    QTemporaryDir dir;
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    Button("CalculateButton")->click();
+    bool sawDialog = false;
+    WhenModal([&sawDialog](QWidget* settings) {
+        settings->findChild<QCheckBox*>("NearestCheckBox")->setChecked(true);
+        // The manual coordination dialog opens from the settings dialog: end Ti1's
+        // coordination at its sixth ligand and confirm.
+        WhenModal(
+            [&sawDialog](QWidget* mcd) {
+                sawDialog = mcd->objectName() == "MCD";
+                auto* grid = mcd->findChild<QTableWidget*>("SGMC");
+                emit grid->cellDoubleClicked(5, 0);
+                mcd->findChild<QPushButton*>("OkButton1")->click();
+            },
+            settings);
+        settings->findChild<QRadioButton*>("GlobalOptionsRG2")->click();
+        QVERIFY(!settings->findChild<QCheckBox*>("NearestCheckBox")->isChecked());
+        settings->findChild<QPushButton*>("OKbutton")->click();
+    });
+    Button("BondsButton")->click();
+    QVERIFY(sawDialog);
+    const Model& m = w_->model();
+    QCOMPARE(m.ThresOption, 2);
+    QVERIFY(!m.NearestLimit);
+    // Rutile's sixth Ti-O distance is the longer apical bond, about 1.98 A.
+    QVERIFY(m.AC[1].Nearest > 1.9 && m.AC[1].Nearest < 2.1);
+    QVERIFY(ReadAll(dir.filePath("rutile-DList.txt")).startsWith("\xEF\xBB\xBF"));
+    // The shown results were not disturbed by the dialog's distance search.
+    QVERIFY(m.Calculated);
+    QCOMPARE(m.AC[1].Coor, 14);
+    Button("CalculateButton")->click();
+    QCOMPARE(w_->model().AC[1].Coor, 6);
+}
+
+void MainWindowTests::SaveAs_CsvSeparatorFollowsUserDecimalSeparator() {
+    REQUIRE_CALCULATION();
+    QTemporaryDir dir;
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    Button("CalculateButton")->click();
+    chooser_->saveFilter = 1;
+    chooser_->saveAnswer = dir.filePath("point.csv");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Button("SaveAsButton")->click();
+    chooser_->saveAnswer = dir.filePath("comma.csv");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Button("SaveAsButton")->click();
+    QLocale::setDefault(QLocale::c());
+    const QByteArray point = ReadAll(dir.filePath("point.csv"));
+    const QByteArray comma = ReadAll(dir.filePath("comma.csv"));
+    QVERIFY(!point.isEmpty());
+    // Same table, fields split by ";" when the user's decimal separator is ",".
+    QVERIFY(!point.contains(';'));
+    QVERIFY(comma.contains(';'));
+    QCOMPARE(QByteArray(comma).replace(';', ','), point);
+}
+
+void MainWindowTests::BVParmFile_ChosenFromMenuShowsInStatusBar() {
+    QTemporaryDir dir;
+    const QString table = dir.filePath("bvsparm.cif");
+    QFile f(table);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    chooser_->openAnswer = table;
+    QAction* action = w_->findChild<QAction*>("BVParmAction");
+    QVERIFY(action);
+    action->trigger();
+    QCOMPARE(QString::fromStdString(w_->model().BVParmPath), QDir::toNativeSeparators(table));
+    QVERIFY(w_->findChild<QLabel*>("BVParmStatus")->text().contains(QDir::toNativeSeparators(table)));
+    QCOMPARE(QSettings().value("bvparmPath").toString(), table);
+    QSettings().remove("bvparmPath");
 }
 
 void MainWindowTests::Examples_OpenAndCalculate() {
