@@ -112,7 +112,11 @@ void CentreBVS(TAtoms& c, bool cationCentre, ParmLookup& lookup, bool& noBVS) {
                 const Species& cat = cationCentre ? sc : sl;
                 const Species& an = cationCentre ? sl : sc;
                 const std::string key = BVSearchKey(cat.symbol, cat.valence, an.symbol, an.valence);
-                const std::optional<Parm> p = lookup.Find(key);
+                // A species without symbol or valence would make a key of mostly blanks that
+                // matches unrelated lines; it counts as not found.
+                const bool complete = !cat.symbol.empty() && !cat.valence.empty() &&
+                                      !an.symbol.empty() && !an.valence.empty();
+                const std::optional<Parm> p = complete ? lookup.Find(key) : std::nullopt;
                 if (!p) {
                     if (c.HasBVS) c.RoSearch = key;  // the centre's first failure is reported
                     c.HasBVS = false;

@@ -1,9 +1,11 @@
 // quarzel-cli: the command-line front end of the core library.
-#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.hpp"
 
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    std::fprintf(stderr, "quarzel-cli: not built yet\n");
-    return 1;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return quarzel::cli::Run(args, std::cout, std::cerr);
 }

@@ -22,6 +22,11 @@ constexpr double kSelfDistance = 1.0;
 // Per-centre thresholds (manual coordination) accept a distance up to the chosen one plus this,
 // so that the ligand whose distance was chosen is kept despite rounding.
 constexpr double kPerCentreSlack = 0.00001;
+// Bond-type thresholds are shown and stored rounded (12 decimals when built from the polyhedra,
+// 4 decimals once confirmed in the settings dialog); a distance within half a unit of the fourth
+// decimal above the threshold still counts, so that the table built from the polyhedra keeps
+// their longest bonds.
+constexpr double kBondTypeSlack = 0.00005;
 // Nearest when no atom of the same kind lies farther than kSelfDistance.
 constexpr double kNoNearest = 999;
 // Relative and absolute margins of the plane-distance pre-test: it only skips translations whose
@@ -79,7 +84,14 @@ bool MayReach(double d, double h, double limit) {
 std::string CoordKey(double v) { return FF("0.0000", xStrToFloat(xFloatToStr(v))); }
 
 std::string TransText(int tx, int ty, int tz) {
-    return "(" + std::to_string(tx) + "," + std::to_string(ty) + "," + std::to_string(tz) + ")";
+    std::string s = "(";
+    s += std::to_string(tx);
+    s += ',';
+    s += std::to_string(ty);
+    s += ',';
+    s += std::to_string(tz);
+    s += ')';
+    return s;
 }
 
 // The acceptance test of a centre/ligand distance.
@@ -142,6 +154,22 @@ private:
     std::vector<std::optional<double>> limits_;
 };
 
+// What the inner loop needs of every candidate, packed together: the records themselves are
+// large, and walking them for every centre would spend the time on cache misses.
+struct Candidate {
+    double x, y, z;
+    bool hydrogen;
+};
+
+std::vector<Candidate> PackCandidates(const std::vector<TAtoms>& side, int count) {
+    std::vector<Candidate> out(static_cast<std::size_t>(count) + 1);  // 1-based
+    for (int j = 1; j <= count; ++j) {
+        const TAtoms& r = side[static_cast<std::size_t>(j)];
+        out[static_cast<std::size_t>(j)] = {r.X, r.Y, r.Z, r.AtomSymbol == kHydrogen};
+    }
+    return out;
+}
+
 // Stores ligand j of the opposite array, shifted by (tx, ty, tz), at position n of centre r.
 void StoreLigand(TAtoms& r, int n, const TAtoms& lig, int j, double d, double x, double y, double z,
                  int tx, int ty, int tz) {
@@ -163,10 +191,10 @@ void StoreLigand(TAtoms& r, int n, const TAtoms& lig, int j, double d, double x,
 // Collects the ligands of centre w of side ca (1 cations, 2 anions) and returns how many were
 // accepted; at most kMaxLigands of them are stored (further ones are only counted).
 int SearchCentre(Model& m, int ca, int w, const Metric& g, const Acceptance& acc,
-                 const BondTypeTable* types) {
+                 const BondTypeTable* types, const std::vector<Candidate>& cand) {
     TAtoms& r = m.Side(ca)[static_cast<std::size_t>(w)];
     const std::vector<TAtoms>& opp = m.Other(ca);
-    const int candidates = m.TotLength(ca == 1 ? 2 : 1);
+    const int candidates = static_cast<int>(cand.size()) - 1;
     const bool centreIsH = r.AtomSymbol == kHydrogen;
     r.SymTrans = TransText(0, 0, 0);
     r.Coor = 0;
@@ -176,18 +204,18 @@ int SearchCentre(Model& m, int ca, int w, const Metric& g, const Acceptance& acc
     int accepted = 0;
     double maxDistance = 0;  // option 2 does not use it
     for (int j = 1; j <= candidates; ++j) {
-        const TAtoms& lig = opp[static_cast<std::size_t>(j)];
+        const Candidate& lig = cand[static_cast<std::size_t>(j)];
         if (acc.option == kThresGlobal) {
-            const bool cationIsH = ca == 1 ? centreIsH : lig.AtomSymbol == kHydrogen;
+            const bool cationIsH = ca == 1 ? centreIsH : lig.hydrogen;
             maxDistance = cationIsH ? m.MaxH : m.MaxR;
             if (ca == 2 && cationIsH) m.IsHydrogen = true;
         } else if (acc.option == kThresBondType) {
             const auto limit = ca == 1 ? types->Limit(w, j) : types->Limit(j, w);
             if (!limit) continue;  // a species pair that has no table row is not bonded
-            maxDistance = *limit;
+            maxDistance = *limit + kBondTypeSlack;
         }
         const double reach = acc.Reach(maxDistance, r.Nearest);
-        const double bx = r.X - lig.X, by = r.Y - lig.Y, bz = r.Z - lig.Z;
+        const double bx = r.X - lig.x, by = r.Y - lig.y, bz = r.Z - lig.z;
         for (int tx = -1; tx <= 1; ++tx) {
             const double dx = bx - tx;
             if (g.ha > 0 && !MayReach(dx, g.ha, reach)) continue;
@@ -196,7 +224,7 @@ int SearchCentre(Model& m, int ca, int w, const Metric& g, const Acceptance& acc
                 if (g.hb > 0 && !MayReach(dy, g.hb, reach)) continue;
                 for (int tz = -1; tz <= 1; ++tz) {
                     if (g.hc > 0 && !MayReach(bz - tz, g.hc, reach)) continue;
-                    const double x = lig.X + tx, y = lig.Y + ty, z = lig.Z + tz;
+                    const double x = lig.x + tx, y = lig.y + ty, z = lig.z + tz;
                     const double d = MetricDistance(g, r.X - x, r.Y - y, r.Z - z);
                     if (!acc.Valid(d, maxDistance, r.Nearest)) continue;
                     const std::array<std::string, 3> key{CoordKey(x), CoordKey(y), CoordKey(z)};
@@ -206,7 +234,8 @@ int SearchCentre(Model& m, int ca, int w, const Metric& g, const Acceptance& acc
                     if (duplicate) continue;
                     ++accepted;
                     if (accepted <= kMaxLigands) {
-                        StoreLigand(r, accepted, lig, j, d, x, y, z, tx, ty, tz);
+                        StoreLigand(r, accepted, opp[static_cast<std::size_t>(j)], j, d, x, y, z,
+                                    tx, ty, tz);
                         keys[static_cast<std::size_t>(accepted)] = key;
                         r.Coor = accepted;
                     }
@@ -258,20 +287,21 @@ double CalcDistance(const Model& m, double X1, double Y1, double Z1, double X2, 
 void GetNearest(Model& m) {
     const Metric g = MakeMetric(m);
     auto nearestOf = [&](std::vector<TAtoms>& side, int centres, int candidates) {
+        const std::vector<Candidate> cand = PackCandidates(side, candidates);
         for (int i = 1; i <= centres; ++i) {
             TAtoms& r = side[static_cast<std::size_t>(i)];
             double nearest = kNoNearest;
             for (int j = 1; j <= candidates; ++j) {
-                const TAtoms& o = side[static_cast<std::size_t>(j)];
-                const double bx = r.X - o.X, by = r.Y - o.Y, bz = r.Z - o.Z;
+                const Candidate& o = cand[static_cast<std::size_t>(j)];
+                const double bx = r.X - o.x, by = r.Y - o.y, bz = r.Z - o.z;
                 for (int tx = -1; tx <= 1; ++tx) {
                     if (g.ha > 0 && !MayReach(bx - tx, g.ha, nearest)) continue;
                     for (int ty = -1; ty <= 1; ++ty) {
                         if (g.hb > 0 && !MayReach(by - ty, g.hb, nearest)) continue;
                         for (int tz = -1; tz <= 1; ++tz) {
                             if (g.hc > 0 && !MayReach(bz - tz, g.hc, nearest)) continue;
-                            const double d = MetricDistance(g, r.X - (o.X + tx), r.Y - (o.Y + ty),
-                                                            r.Z - (o.Z + tz));
+                            const double d = MetricDistance(g, r.X - (o.x + tx), r.Y - (o.y + ty),
+                                                            r.Z - (o.z + tz));
                             if (d < nearest && d > kSelfDistance) nearest = d;
                         }
                     }
@@ -289,7 +319,9 @@ bool GetDistances(Model& m, MessageSink& sink) {
     m.IsCoordination = true;
     m.TotACLength = m.AClength + m.GACLength;
     m.TotAALength = m.AAlength + m.GAALength;
-    if (m.NearestLimit) GetNearest(m);
+    // Per-centre thresholds live in Nearest and ignore the nearest-central-atom limit; filling
+    // Nearest then would only destroy the thresholds chosen by the user.
+    if (m.NearestLimit && m.ThresOption != kThresPerCentre) GetNearest(m);
     if (m.ThresOption == kThresGlobal) {
         auto clear = [](std::vector<TAtoms>& side, int n) {
             for (int i = 1; i <= n; ++i) {
@@ -312,8 +344,10 @@ bool GetDistances(Model& m, MessageSink& sink) {
 
     // Anion centres first: an anion failure hides any cation failure.
     for (int ca : {2, 1}) {
+        const std::vector<Candidate> cand =
+            ca == 2 ? PackCandidates(m.AC, m.TotACLength) : PackCandidates(m.AA, m.TotAALength);
         for (int w = 1; w <= m.Length(ca); ++w) {
-            const int accepted = SearchCentre(m, ca, w, g, acc, types ? &*types : nullptr);
+            const int accepted = SearchCentre(m, ca, w, g, acc, types ? &*types : nullptr, cand);
             TAtoms& r = m.Side(ca)[static_cast<std::size_t>(w)];
             const std::string failure = CheckCentre(r, ca, accepted);
             if (!failure.empty()) {
@@ -364,6 +398,20 @@ void GetMaxBondLengths(Model& m) {
     }
     m.BondTypesNr = rows;
     m.GotMaxLengths = true;
+}
+
+bool SetBondTypeThreshold(Model& m, const std::string& cation, const std::string& anion,
+                          double length) {
+    int row = 0;
+    for (int i = 1; i <= m.BondTypesNr; ++i)
+        if (m.MaxBondLengths[i][1] == cation && m.MaxBondLengths[i][2] == anion) row = i;
+    if (row == 0) {
+        if (m.BondTypesNr >= kMaxBondTypes) return false;
+        row = ++m.BondTypesNr;
+        m.MaxBondLengths[row] = {"", cation, anion, ""};
+    }
+    m.MaxBondLengths[row][3] = xFloatToStr(length);
+    return true;
 }
 
 }  // namespace quarzel

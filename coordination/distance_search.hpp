@@ -1,6 +1,8 @@
 // Distance search: builds the raw cation- and anion-centred polyhedra under the chosen threshold.
 #pragma once
 
+#include <string>
+
 #include "model/atoms.hpp"
 #include "model/message_sink.hpp"
 
@@ -30,5 +32,10 @@ bool GetDistances(Model& m, MessageSink& sink);
 // Builds the bond-type table MaxBondLengths (longest bond of every cation/anion species pair of
 // the current cation-centred polyhedra), BondTypesNr and GotMaxLengths.
 void GetMaxBondLengths(Model& m);
+
+// Sets the bond-type threshold of a cation/anion species pair (keys such as "(Si)", "(O)"):
+// replaces the length of its row, or appends a row. False when the table is full.
+bool SetBondTypeThreshold(Model& m, const std::string& cation, const std::string& anion,
+                          double length);
 
 }  // namespace quarzel

@@ -1,14 +1,18 @@
 // Reordering the per-ligand arrays of a centre: every field of a bond moves together.
 #include "coordination/ligand_moves.hpp"
 
+#include <utility>
+
 namespace quarzel {
 
 namespace {
 
-template <class A>
-void Permute(A& arr, const std::vector<int>& order) {
-    A old = arr;
-    for (std::size_t k = 0; k < order.size(); ++k) arr[static_cast<int>(k) + 1] = old[order[k]];
+template <class T, int N>
+void Permute(Arr1<T, N>& arr, const std::vector<int>& order) {
+    std::vector<T> picked;
+    picked.reserve(order.size());
+    for (int p : order) picked.push_back(arr[p]);
+    for (std::size_t k = 0; k < picked.size(); ++k) arr[static_cast<int>(k) + 1] = std::move(picked[k]);
 }
 
 }  // namespace

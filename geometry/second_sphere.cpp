@@ -33,6 +33,23 @@ struct Metric {
     }
 };
 
+// Largest fractional difference along each axis that a point within kSphereMax can have:
+// |dx| <= |a*| * r with |a*| = b c sin(alpha) / V. Lets whole translations be skipped without
+// computing their distance; a cell the formula cannot describe disables the skipping.
+struct Window {
+    double x = 1e300, y = 1e300, z = 1e300;
+    explicit Window(const Model& m) {
+        const double ca = std::cos(m.ralpha), cb = std::cos(m.rbeta), cg = std::cos(m.rgamma);
+        const double f = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
+        const double v = m.va * m.vb * m.vc * std::sqrt(f > 0 ? f : 0.0);
+        if (!(v > 0) || !std::isfinite(v)) return;
+        constexpr double kMargin = 1e-9;  // rounding room: the skip must never drop a neighbour
+        x = kSphereMax * m.vb * m.vc * std::sin(m.ralpha) / v + kMargin;
+        y = kSphereMax * m.va * m.vc * std::sin(m.rbeta) / v + kMargin;
+        z = kSphereMax * m.va * m.vb * std::sin(m.rgamma) / v + kMargin;
+    }
+};
+
 struct Entry {
     std::string line;  // the sort key: distance, coordinates, label, operator, translation
     double d, x, y, z;
@@ -59,15 +76,20 @@ void SecondSphere(Model& m, int ca, MessageSink& sink) {
     const int total = m.TotLength(side);
     const double lo = side == 1 ? kCationMin : kAnionMin;
     const Metric metric(m);
+    const Window window(m);
     std::vector<Entry> found;
     for (int i = 1; i <= centres; ++i) {
         TAtoms& c = recs[i];
         found.clear();
         for (int j = 1; j <= total; ++j) {
             const TAtoms& o = recs[j];
-            for (int ta = -1; ta <= 1; ++ta)
-                for (int tb = -1; tb <= 1; ++tb)
+            const double dx0 = c.X - o.X, dy0 = c.Y - o.Y, dz0 = c.Z - o.Z;
+            for (int ta = -1; ta <= 1; ++ta) {
+                if (std::fabs(dx0 - ta) > window.x) continue;
+                for (int tb = -1; tb <= 1; ++tb) {
+                    if (std::fabs(dy0 - tb) > window.y) continue;
                     for (int tc = -1; tc <= 1; ++tc) {
+                        if (std::fabs(dz0 - tc) > window.z) continue;
                         const double x = o.X + ta, y = o.Y + tb, z = o.Z + tc;
                         const double d2 = metric.Dist2(c.X - x, c.Y - y, c.Z - z);
                         if (!(d2 < kSphereMax * kSphereMax)) continue;  // cheap reject first
@@ -88,6 +110,8 @@ void SecondSphere(Model& m, int ca, MessageSink& sink) {
                         e.z = xStrToFloat(zs);
                         found.push_back(std::move(e));
                     }
+                }
+            }
         }
         // Sorted text list without duplicates.
         std::stable_sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {

@@ -36,6 +36,7 @@ std::vector<std::string> TinyTableLines() {
     lines.push_back("Fe 2   O  -2   1.734   0.37   b   ?");
     lines.push_back("Mg 2   O  -2   1.693   0.37   b   ?");
     lines.push_back("Mg 2   O  -2   9.999   0.37   second");
+    lines.push_back("Xx 1   Y  -1          1.000   0.37   wide-spaced");  // ten blanks in a row
     return lines;
 }
 
@@ -146,6 +147,17 @@ TEST(BondValence, MissingPair_OnlyThatCentreLosesItsSum) {
     EXPECT_EQ(m.AC[2].deltaBVS[1], 0.0);
     EXPECT_FALSE(m.AA[1].HasBVS);  // the anion has the Ca bond too
     EXPECT_NEAR(m.AA[1].BVS, 1.0, kValenceTol);
+    EXPECT_TRUE(m.NoBVS);
+}
+
+TEST(BondValence, EmptyKey_NotFoundInsteadOfMatchingBlanks) {
+    // Without species texts the search key is all blanks and would match any padded line.
+    Model m = SilicaTetrahedron(kR0SiO);
+    m.AC[1].RoString = "";
+    for (int k = 1; k <= 4; ++k) m.AC[1].BondBVS[k] = "";
+    CalculateBVSWith(m, TinyTable());
+    EXPECT_FALSE(m.AC[1].HasBVS);
+    EXPECT_EQ(m.AC[1].BVS, 0.0);
     EXPECT_TRUE(m.NoBVS);
 }
 

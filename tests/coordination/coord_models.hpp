@@ -59,17 +59,4 @@ inline Model MakeModel(double a, double b, double c, const std::vector<Site>& ca
     return m;
 }
 
-// Fills the Cartesian ligand coordinates of an orthogonal cell (what Ortho does with TM).
-inline void OrthoDiag(Model& m) {
-    for (int ca : {1, 2})
-        for (int i = 1; i <= m.Length(ca); ++i) {
-            TAtoms& r = m.Side(ca)[static_cast<std::size_t>(i)];
-            for (int k = 1; k <= r.Coor; ++k) {
-                r.BondCoorCX[k] = m.TM[1][1] * r.BondCoorX[k];
-                r.BondCoorCY[k] = m.TM[2][2] * r.BondCoorY[k];
-                r.BondCoorCZ[k] = m.TM[3][3] * r.BondCoorZ[k];
-            }
-        }
-}
-
 }  // namespace quarzel::test

@@ -142,6 +142,20 @@ TEST(GetDistances, BondTypeThresholds_RowLimitsAndMissingRowMeansNoBond) {
     EXPECT_EQ(m.AC[2].Coor, 2);
 }
 
+TEST(SetBondTypeThreshold, ReplacesTheRowOfThePairOrAppendsOne) {
+    Model m = MakeModel(10, 10, 10, {}, {});
+    EXPECT_TRUE(SetBondTypeThreshold(m, "(Si)", "(O)", 1.7));
+    EXPECT_TRUE(SetBondTypeThreshold(m, "(Al)", "(O)", 2.1));
+    EXPECT_TRUE(SetBondTypeThreshold(m, "(Si)", "(O)", 1.75));
+    ASSERT_EQ(m.BondTypesNr, 2);
+    EXPECT_EQ(m.MaxBondLengths[1][3], "1.75");
+    EXPECT_EQ(m.MaxBondLengths[2][1], "(Al)");
+    for (int i = 3; i <= kMaxBondTypes; ++i)
+        EXPECT_TRUE(SetBondTypeThreshold(m, "(M" + std::to_string(i) + ")", "(O)", 2));
+    EXPECT_FALSE(SetBondTypeThreshold(m, "(Zr)", "(O)", 2));
+    EXPECT_EQ(m.BondTypesNr, kMaxBondTypes);
+}
+
 TEST(GetDistances, BondTypeTableFromThePolyhedraReproducesThem) {
     Model m = Octahedron();
     RecordingSink sink;
@@ -153,6 +167,23 @@ TEST(GetDistances, BondTypeTableFromThePolyhedraReproducesThem) {
     ASSERT_TRUE(GetDistances(m, sink));
     EXPECT_EQ(m.AC[1].Coor, 6);
     EXPECT_EQ(m.AA[1].Coor, 2);
+}
+
+TEST(GetDistances, BondTypeTableRoundedDownStillKeepsTheLongestBond) {
+    // CsCl type, a = 3 Å: eight bonds of 1.5·sqrt(3) = 2.598076211353316 Å, whose 12-decimal
+    // text 2.598076211353 lies below the bond length.
+    Model m = MakeModel(3, 3, 3, {{"Cs1", "(Cs)", 0, 0, 0}}, {{"Cl1", "(Cl)", 0.5, 0.5, 0.5}}, 3.0);
+    RecordingSink sink;
+    ASSERT_TRUE(GetDistances(m, sink));
+    ASSERT_EQ(m.AC[1].Coor, 8);
+    GetMaxBondLengths(m);
+    EXPECT_EQ(m.MaxBondLengths[1][3], "2.598076211353");
+    m.ThresOption = kThresBondType;
+    ASSERT_TRUE(GetDistances(m, sink));
+    EXPECT_EQ(m.AC[1].Coor, 8);
+    // A threshold more than half a unit of the fourth decimal below the bonds drops them all.
+    m.MaxBondLengths[1][3] = "2.5980";
+    EXPECT_FALSE(GetDistances(m, sink));
 }
 
 TEST(GetDistances, PerCentreThresholdAcceptsTheChosenDistanceOnly) {
@@ -169,6 +200,12 @@ TEST(GetDistances, PerCentreThresholdAcceptsTheChosenDistanceOnly) {
     EXPECT_EQ(m.AC[1].BondingAtoms[1], "O1");
     EXPECT_EQ(m.AC[1].BondingAtoms[2], "O3");
     EXPECT_EQ(m.AA[2].Coor, 1);  // O2's own limit is wider: the bond is one-sided
+
+    // A nearest-central-atom limit left switched on does not overwrite the chosen thresholds.
+    m.NearestLimit = true;
+    ASSERT_TRUE(GetDistances(m, sink));
+    EXPECT_DOUBLE_EQ(m.AC[1].Nearest, 2.0);
+    EXPECT_EQ(m.AC[1].Coor, 2);
 }
 
 TEST(GetDistances, NearestCentralAtomLimit) {

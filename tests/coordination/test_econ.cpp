@@ -142,6 +142,20 @@ TEST(IteratedECoN, HeteroligandSubPolyhedraAreWeighedApart) {
     EXPECT_NEAR(r.BW[5], 1.0, kTight);
 }
 
+TEST(IteratedECoN, SlowSubPolyhedronStopsAtTheCycleCapWithTheLastCycle) {
+    // 3 bonds of 1.0 Å and 19 of 1.34032 Å pass a bottleneck of the iteration: the weight sum
+    // still changes by about 1.8e-4 per cycle at cycle 1000 and settles only after 1465 cycles
+    // (at 10.0205). Separate script: the sum after cycle 1000 is 5.346294687429853.
+    static_assert(kMaxWeightCycles == 1000);
+    std::vector<Lig> ligs(3, {"(O)", 1.0});
+    ligs.insert(ligs.end(), 19, {"(O)", 1.34032});
+    Model m = OneCentre(1, "(K)", ligs);
+    IteratedECoN(m);
+    EXPECT_NEAR(m.AC[1].ECoN, 5.346294687429853, 1e-6);
+    EXPECT_NEAR(m.AC[1].HSPWAverageDist[1], 1.0718679124676684, 1e-6);
+    EXPECT_NEAR(m.AC[1].BW[22], 0.059421943221019784, 1e-6);
+}
+
 TEST(IteratedECoN, SingleLigand) {
     Model m = OneCentre(1, "(H)", {{"(O)", 1.0}});
     IteratedECoN(m);

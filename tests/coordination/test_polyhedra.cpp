@@ -1,12 +1,14 @@
 // Tests of the polyhedron bookkeeping: bond links, sub-polyhedra, zero-weight removal, siblings.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "coord_models.hpp"
 #include "coordination/distance_search.hpp"
 #include "coordination/polyhedra.hpp"
+#include "symmetry/cell.hpp"
 
 namespace quarzel {
 namespace {
@@ -111,6 +113,7 @@ TEST(FixBondIndexes, SharedCorner_LinksPointBackToEachOther) {
     Model m = SharedCorner();
     RecordingSink sink;
     ASSERT_TRUE(GetDistances(m, sink));
+    Ortho(m);
     FixPolyhedra(m);
     int links = 0;
     for (int c = 1; c <= m.AClength; ++c) {
@@ -122,6 +125,11 @@ TEST(FixBondIndexes, SharedCorner_LinksPointBackToEachOther) {
             EXPECT_NEAR(a.Dist[l[2]], m.AC[c].Dist[k], 1e-9);
             EXPECT_EQ(a.BondIndex[l[2]][1], c);
             EXPECT_EQ(a.BondIndex[l[2]][2], k);
+            // The Cartesian position moved along with the ligand: it lies Dist away.
+            const TAtoms& ti = m.AC[c];
+            const double dx = ti.BondCoorCX[k] - 20 * ti.X, dy = ti.BondCoorCY[k] - 20 * ti.Y,
+                         dz = ti.BondCoorCZ[k] - 20 * ti.Z;
+            EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), ti.Dist[k], 1e-9);
             ++links;
         }
     }

@@ -89,3 +89,41 @@ TEST(SecondSphere, DenseCell_MoreThanFiftyGivesOneMessageAndKeepsNearest) {
 
 }  // namespace
 }  // namespace quarzel
+
+namespace quarzel {
+namespace {
+
+TEST(SecondSphere, TriclinicCell_SkippingFarTranslationsLosesNoNeighbour) {
+    // Oblique cell: the per-axis skip must keep every image that lies within 5 Å. Reference count
+    // by the plain triclinic metric over all 27 translations.
+    Model m;
+    m.va = 4.1, m.vb = 4.7, m.vc = 5.3;
+    const double deg = std::acos(-1.0) / 180;
+    m.ralpha = 70 * deg, m.rbeta = 100 * deg, m.rgamma = 115 * deg;
+    const double pos[4][3] = {{0.1, 0.2, 0.3}, {0.9, 0.05, 0.7}, {0.45, 0.6, 0.95}, {0.7, 0.85, 0.1}};
+    for (int i = 0; i < 4; ++i) AddAtom(m, 1, "M" + std::to_string(i + 1), pos[i][0], pos[i][1], pos[i][2]);
+    auto dist = [&](const TAtoms& a, double x, double y, double z) {
+        const double dx = a.X - x, dy = a.Y - y, dz = a.Z - z;
+        return std::sqrt(dx * dx * m.va * m.va + dy * dy * m.vb * m.vb + dz * dz * m.vc * m.vc +
+                         2 * dx * dy * m.va * m.vb * std::cos(m.rgamma) +
+                         2 * dx * dz * m.va * m.vc * std::cos(m.rbeta) +
+                         2 * dy * dz * m.vb * m.vc * std::cos(m.ralpha));
+    };
+    RecordingSink sink;
+    SecondSphere(m, 1, sink);
+    for (int i = 1; i <= 4; ++i) {
+        int expected = 0;
+        for (int j = 1; j <= 4; ++j)
+            for (int a = -1; a <= 1; ++a)
+                for (int b = -1; b <= 1; ++b)
+                    for (int c = -1; c <= 1; ++c) {
+                        const double d = dist(m.AC[i], m.AC[j].X + a, m.AC[j].Y + b, m.AC[j].Z + c);
+                        if (d > 2.0 && d < 5.0) ++expected;
+                    }
+        ASSERT_LE(expected, 50);
+        EXPECT_EQ(m.AC[i].SecSphereCoor, expected) << "centre " << i;
+    }
+}
+
+}  // namespace
+}  // namespace quarzel

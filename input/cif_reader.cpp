@@ -1,0 +1,578 @@
+// Reading a crystal structure from a CIF file: a line-oriented, tolerant reader of the cell, the
+// space group, the operators, the oxidation numbers and the atom sites.
+#include "input/cif_reader.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <unordered_map>
+
+#include "input/site_table.hpp"
+#include "model/text_helpers.hpp"
+#include "symmetry/cell.hpp"
+
+namespace quarzel {
+
+namespace {
+
+// Column indices of the atom-site loop, in this order; -1 when the tag is absent.
+enum AtomSiteTag { kTagLabel, kTagType, kTagOxidation, kTagMultiplicity, kTagX, kTagY, kTagZ, kTagOcc, kTagCount };
+constexpr const char* kAtomSiteTags[kTagCount] = {
+    "_atom_site_label",   "_atom_site_type_symbol", "_atom_site_oxidation_number",
+    "_atom_site_symmetry_multiplicity", "_atom_site_fract_x", "_atom_site_fract_y",
+    "_atom_site_fract_z", "_atom_site_occupancy"};
+
+// Two coordinates closer than this belong to one (mixed) site.
+constexpr double kSameSiteTolerance = 0.00001;
+
+const std::string kTypoQuote = "\xE2\x80\x99";  // U+2019, the typographic closing quote
+
+// A stop with a message: reading ends at once.
+struct ReadStop {
+    std::string message;
+};
+
+[[noreturn]] void Stop(const std::string& message) { throw ReadStop{message}; }
+
+bool Contains(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
+bool StartsWith(const std::string& s, const std::string& what) { return s.rfind(what, 0) == 0; }
+
+std::string Cleaned(const std::string& line) {
+    std::string s = line;
+    if (!s.empty() && s.back() == '\r') s.pop_back();
+    return ElimLeadBlanks(ElimDupBlanks(RepTabs(s)));
+}
+
+// Column of a blank-separated line; an absent column (-1) reads as column 0.
+std::string Col(const std::string& line, int index) { return GetCol(' ', line, std::max(index, 0)); }
+
+// Column of an atom-site row. A row cut short has no value in its missing columns (instead of
+// repeating its last value, which would read a z coordinate as the occupancy).
+std::string RowCol(const std::string& row, int index) {
+    const std::string trimmed = ElimEndBlanks(row);
+    if (index > 0 && CountBlanks(ElimDupBlanks(trimmed)) < index) return std::string();
+    return Col(trimmed, index);
+}
+
+// The value of a number text, or false when the text is no finite number.
+bool ReadNumber(const std::string& text, double& value) {
+    try {
+        value = xStrToFloat(text);
+    } catch (const ConversionError&) {
+        return false;
+    }
+    return std::isfinite(value);
+}
+
+bool IsNumberText(const std::string& text) {
+    double v = 0;
+    return ReadNumber(text, v);
+}
+
+// Removes the first and the last character, a multi-byte UTF-8 character counting as one.
+std::string ShaveChars(const std::string& s) {
+    auto isCont = [](unsigned char ch) { return (ch & 0xC0) == 0x80; };
+    if (s.empty()) return s;
+    std::size_t begin = 1;
+    while (begin < s.size() && isCont(static_cast<unsigned char>(s[begin]))) ++begin;
+    std::size_t end = s.size();
+    if (end <= begin) return std::string();
+    --end;
+    while (end > begin && isCont(static_cast<unsigned char>(s[end]))) --end;
+    return s.substr(begin, end - begin);
+}
+
+// Sign and digits of a charge-bearing token; false when no charge can be read from it.
+bool ReadCharge(const std::string& token, std::string& sgn, std::string& charge, double& magnitude) {
+    try {
+        GetCharge(token, sgn, charge);
+    } catch (const ConversionError&) {
+        return false;
+    }
+    if (charge == "9.999") return false;
+    return ReadNumber(charge, magnitude);
+}
+
+// Everything the text gives, before any record is touched.
+struct CifData {
+    std::string a, b, c, alpha, beta, gamma;
+    std::string spacegroup;
+    bool SymList = false;
+    bool NoBVS = false;
+    std::vector<std::string> SymOpArray;
+    std::vector<SiteRow> rows;  // the asymmetric-unit site rows, cations first
+    int AClength = 0, AAlength = 0;
+};
+
+class Reader {
+public:
+    Reader(const std::vector<std::string>& lines, MessageSink& sink) : lines_(lines), sink_(sink) {
+        // One blank line at the end, so that every row scan meets an empty line.
+        lines_.push_back(" ");
+    }
+
+    CifData Read() {
+        for (std::size_t n = 0; n < lines_.size(); ++n) {
+            const std::string line = Line(n);
+            CellParameters(line);
+            SpaceGroup(line);
+            if (Contains(line, "_space_group_symop_id") || Contains(line, "_symmetry_equiv_pos_site_id")) {
+                numbered_ = true;
+            }
+            if (Contains(line, "_space_group_symop_operation_xyz") || Contains(line, "_symmetry_equiv_pos_as_xyz")) {
+                Operators(n);
+            }
+            ChargesByType(n);
+            if (IsAtomSiteTag(line)) {
+                AtomSites(n);
+                return d_;
+            }
+        }
+        Stop(kMsgNoAtomSiteLoop);
+    }
+
+private:
+    std::string Line(std::size_t n) const { return n < lines_.size() ? Cleaned(lines_[n]) : std::string(); }
+
+    static std::string CellValue(const std::string& line, bool angle) {
+        std::string v = ElimFinPoint(ElimESD(Col(line, 1)));
+        if (angle && (v == "?" || v.empty())) v = "90";
+        // A value with uncertainty and a final point, such as 5.4307(3). , is still 5.4307.
+        if (!IsNumberText(v) && v.size() > 1 && v.back() == '.') v.pop_back();
+        if (!IsNumberText(v)) Stop(kMsgInvalidCell);
+        return v;
+    }
+
+    void CellParameters(const std::string& line) {
+        if (Contains(line, "_cell_length_a")) d_.a = CellValue(line, false);
+        if (Contains(line, "_cell_length_b")) d_.b = CellValue(line, false);
+        if (Contains(line, "_cell_length_c")) d_.c = CellValue(line, false);
+        if (Contains(line, "_cell_angle_alpha")) d_.alpha = CellValue(line, true);
+        if (Contains(line, "_cell_angle_beta")) d_.beta = CellValue(line, true);
+        if (Contains(line, "_cell_angle_gamma")) d_.gamma = CellValue(line, true);
+    }
+
+    void SpaceGroup(const std::string& cleaned) {
+        if (!Contains(cleaned, "H-M")) return;
+        // Trailing blanks would otherwise take the place of the closing quote.
+        const std::string line = ElimEndBlanks(cleaned);
+        const std::size_t straight = line.find('\'');
+        const std::size_t typo = line.find(kTypoQuote);
+        if (straight != std::string::npos) {
+            d_.spacegroup = ShaveChars(line.substr(straight));
+        } else if (typo != std::string::npos) {
+            d_.spacegroup = ShaveChars(line.substr(typo));
+        } else {
+            const std::size_t blank = line.find(' ');
+            d_.spacegroup = blank == std::string::npos ? line : line.substr(blank + 1);
+        }
+    }
+
+    // The operator loop that follows the operator tag at line n.
+    void Operators(std::size_t n) {
+        d_.SymList = true;
+        d_.SymOpArray.assign(1, "x,y,z");
+        for (std::size_t k = n + 1; k < lines_.size(); ++k) {
+            std::string line = ElimEndBlanks(Line(k));
+            if (line.empty()) continue;
+            if (numbered_) {
+                if (Contains(line, ", ")) line = ElimBlanksInSymOp(line);
+                line = Col(line, 1);
+            }
+            const bool hasComma = Contains(line, ",");
+            const std::size_t straight = line.find('\'');
+            const std::size_t typo = line.find(kTypoQuote);
+            if (straight != std::string::npos || typo != std::string::npos) {
+                if (straight != std::string::npos && typo != std::string::npos) {
+                    line = line.substr(typo);
+                    line.erase(0, std::min(straight, line.size()));
+                } else {
+                    line = line.substr(straight != std::string::npos ? straight : typo);
+                }
+                line = ShaveChars(line);
+            }
+            line = ElimQuotes(ElimBlanks(line));
+            if (hasComma && line != "x,y,z") d_.SymOpArray.push_back(line);
+            if (!hasComma) break;
+        }
+    }
+
+    // An _atom_type loop of symbols and oxidation numbers starting at line n.
+    void ChargesByType(std::size_t n) {
+        const std::string line = Line(n);
+        if (!(StartsWith(line, "_atom_type_symbol") || StartsWith(line, "_atom_site_label"))) return;
+        if (!StartsWith(Line(n + 1), "_atom_type_oxidation_number")) return;
+        if (n + 2 >= lines_.size()) return;
+        const std::string third = lines_[n + 2];
+        if (!Contains(third, " ") && !Contains(third, "\t")) return;
+        byType_ = true;
+        if (!Contains(line, "_atom_type_symbol")) return;
+        memo_.clear();
+        for (std::size_t k = n + 2; k < lines_.size(); ++k) {
+            const std::string row = ElimEndBlanks(Line(k));
+            if (row.empty() || !isNumber(row)) break;
+            const std::string symbol = GetSymbol(Col(row, 0));
+            if (!ValidSymbol(symbol)) Stop(symbol + kMsgNotValidSymbol);
+            std::string sgn, charge;
+            double magnitude = 0;
+            if (!ReadCharge(Col(row, 1), sgn, charge, magnitude)) Stop(kMsgChargeError);
+            memo_.push_back(row);
+        }
+        // A sorted list without duplicates, compared without regard to case.
+        auto lower = [](std::string s) {
+            for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            return s;
+        };
+        std::stable_sort(memo_.begin(), memo_.end(),
+                         [&](const std::string& x, const std::string& y) { return lower(x) < lower(y); });
+        memo_.erase(std::unique(memo_.begin(), memo_.end(),
+                                [&](const std::string& x, const std::string& y) { return lower(x) == lower(y); }),
+                    memo_.end());
+    }
+
+    static bool IsAtomSiteTag(const std::string& line) {
+        for (int t : {kTagLabel, kTagType, kTagMultiplicity, kTagX, kTagY, kTagZ, kTagOcc, kTagOxidation}) {
+            if (StartsWith(line, kAtomSiteTags[t])) return true;
+        }
+        return false;
+    }
+
+    // The atom-site loop whose first tag line is line n.
+    void AtomSites(std::size_t n) {
+        // Header: every line with "_" is a tag line.
+        std::size_t k = n;
+        for (int i = 0; k < lines_.size(); ++k, ++i) {
+            const std::string line = Line(k);
+            if (!Contains(line, "_")) break;
+            for (int t = 0; t < kTagCount; ++t) {
+                if (Contains(line, kAtomSiteTags[t])) col_[t] = i;
+            }
+        }
+        if (col_[kTagLabel] < 0) Stop(kMsgMissingLabel);
+        if (col_[kTagType] < 0) {
+            sink_.Message(kMsgMissingSymbol);
+            d_.NoBVS = true;
+        }
+        if (col_[kTagX] < 0 || col_[kTagY] < 0 || col_[kTagZ] < 0) Stop(kMsgMissingCoordinate);
+        if (col_[kTagOcc] < 0) Stop(kMsgOccupancyError);
+
+        // Rows: lines with a ".", uncertainties removed.
+        std::vector<std::string> raw;
+        for (; k < lines_.size(); ++k) {
+            const std::string line = Line(k);
+            if (line.empty() || !Contains(line, ".")) break;
+            raw.push_back(ElimESD(line));
+        }
+        // Rows with "+" (cations written as Fe3+) first, then the others, each in file order.
+        std::vector<std::string> ordered;
+        for (const auto& r : raw) if (Contains(r, "+")) ordered.push_back(r);
+        for (const auto& r : raw) if (!Contains(r, "+")) ordered.push_back(r);
+        // Rows at the same position (same coordinate texts) next to each other, in the order of
+        // each position's first row.
+        std::vector<std::string> keys;
+        std::unordered_map<std::string, std::vector<std::size_t>> rowsAt;
+        for (std::size_t i = 0; i < ordered.size(); ++i) {
+            const std::string& r = ordered[i];
+            std::string pos = RowCol(r, col_[kTagX]) + RowCol(r, col_[kTagY]) + RowCol(r, col_[kTagZ]);
+            auto& at = rowsAt[pos];
+            if (at.empty()) keys.push_back(pos);
+            at.push_back(i);
+        }
+        std::vector<std::string> grouped;
+        for (const std::string& pos : keys) {
+            for (std::size_t i : rowsAt[pos]) grouped.push_back(ordered[i]);
+        }
+        for (const std::string& r : grouped) SiteRowFrom(RepTabs(r));
+
+        // Cations first, each kind in reader order: the loaders expect this order, and a file
+        // that lists anions before cations (charges from _atom_type) would otherwise lose sites.
+        std::stable_partition(d_.rows.begin(), d_.rows.end(), [](const SiteRow& r) { return !IsAnionRow(r); });
+        for (const SiteRow& r : d_.rows) (IsAnionRow(r) ? d_.AAlength : d_.AClength) += 1;
+        if (d_.rows.empty()) Stop(kMsgNoSites);
+    }
+
+    // A coordinate of a row, reduced into [0, 1) and written with the file's decimals.
+    std::string Coordinate(const std::string& text, const std::string& label) {
+        double v = 0;
+        if (text.empty() || !ReadNumber(text, v)) Stop(kMsgCoordinateError + label);
+        const int nd = CoordDecimals(text);
+        if (v < 0 || v > 1) v -= std::floor(v);
+        if (v >= 1) v = 0;
+        const std::string pattern = CoordPattern(nd);
+        return pattern.empty() ? xFloatToStr(v) : FF(pattern, v);
+    }
+
+    void SiteRowFrom(const std::string& cifline) {
+        SiteRow row;
+        row[kColLabel] = RowCol(cifline, col_[kTagLabel]);
+        const std::string typeText = RowCol(cifline, col_[kTagType]);
+        const std::string symbol = GetSymbol(typeText);
+        if (!ValidSymbol(symbol)) Stop(symbol + kMsgNotValidSymbol);
+        row[kColSymbol] = row[kColPopulation] = row[kColRo] = symbol;
+
+        row[kColX] = Coordinate(ElimESD(RowCol(cifline, col_[kTagX])), row[kColLabel]);
+        row[kColY] = Coordinate(ElimESD(RowCol(cifline, col_[kTagY])), row[kColLabel]);
+        row[kColZ] = Coordinate(ElimESD(RowCol(cifline, col_[kTagZ])), row[kColLabel]);
+
+        double occ = 0;
+        const std::string occText = ElimESD(RowCol(cifline, col_[kTagOcc]));
+        if (occText.empty() || !ReadNumber(occText, occ)) Stop(kMsgOccupancyError);
+        row[kColOccupancy] = FF("0.000", occ);
+        row[kColPopulation] = row[kColOccupancy] + "." + row[kColPopulation];
+
+        std::string sgn, charge;
+        double magnitude = 0;
+        bool found = false;
+        if (!byType_) {
+            // Without a type-symbol or oxidation-number column there is no charge to read (the
+            // label's digits are a site number, not a charge).
+            if (col_[kTagOxidation] < 0 && col_[kTagType] < 0) Stop(kMsgChargeError);
+            const std::string token = RowCol(cifline, col_[kTagOxidation] >= 0 ? col_[kTagOxidation] : col_[kTagType]);
+            if (!ReadCharge(token, sgn, charge, magnitude)) Stop(kMsgChargeError);
+            found = true;
+        } else {
+            for (const std::string& memoLine : memo_) {
+                std::string s, ch;
+                double mag = 0;
+                if (!ReadCharge(Col(memoLine, 1), s, ch, mag)) Stop(kMsgChargeError);
+                if (Col(memoLine, 0) == typeText) {
+                    sgn = s;
+                    charge = ch;
+                    magnitude = mag;
+                    found = true;
+                }
+            }
+            // A site whose type has no oxidation number has no charge: refuse it rather than
+            // load it with a meaningless one.
+            if (!found) Stop(kMsgChargeError);
+        }
+        std::string key = row[kColRo];
+        if (key.size() < 3) key.append(3 - key.size(), ' ');
+        row[kColRo] = key + sgn + charge + " " + row[kColOccupancy];
+        row[kColCharge] = sgn + FF("0.000", magnitude * occ);
+
+        MergeOrAppend(row);
+    }
+
+    // Two consecutive rows at one position form a mixed site.
+    void MergeOrAppend(const SiteRow& row) {
+        if (d_.rows.empty()) {
+            d_.rows.push_back(row);
+            return;
+        }
+        SiteRow& prev = d_.rows.back();
+        for (int c : {kColX, kColY, kColZ}) {
+            if (std::fabs(xStrToFloat(prev[static_cast<std::size_t>(c)]) - xStrToFloat(row[static_cast<std::size_t>(c)])) >=
+                kSameSiteTolerance) {
+                d_.rows.push_back(row);
+                return;
+            }
+        }
+        prev[kColSymbol] += "-" + row[kColSymbol];
+        prev[kColPopulation] += ":" + row[kColPopulation];
+        prev[kColLabel] += "-" + row[kColLabel];
+        double occPrev = 0, occRow = 0;
+        if (!ReadNumber(prev[kColOccupancy], occPrev) || !ReadNumber(row[kColOccupancy], occRow)) Stop(kMsgOccupancyError);
+        prev[kColOccupancy] = FF("0.000", occPrev + occRow);
+        std::string sPrev, cPrev, sRow, cRow;
+        double mPrev = 0, mRow = 0;
+        if (!isNumber(prev[kColCharge]) || !isNumber(row[kColCharge]) ||
+            !ReadCharge(prev[kColCharge], sPrev, cPrev, mPrev) || !ReadCharge(row[kColCharge], sRow, cRow, mRow)) {
+            Stop(kMsgChargeError);
+        }
+        prev[kColCharge] = sRow + FF("0.000", mPrev + mRow);
+        prev[kColRo] += "," + row[kColRo];
+    }
+
+    std::vector<std::string> lines_;
+    MessageSink& sink_;
+    CifData d_;
+    bool numbered_ = false;
+    bool byType_ = false;
+    std::vector<std::string> memo_;  // the cleaned lines of the _atom_type loop
+    int col_[kTagCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
+};
+
+std::string OutPathOf(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? std::string() : folder + "/";
+}
+
+// Builds the structure of d in m (a copy of the caller's model). Stops with a message when the
+// cell, the expansion or the capacities refuse it.
+void Build(Model& m, CifData& d, const std::string& path, MessageSink& sink) {
+    // The settings that every opening resets; the others stay as the user left them.
+    m.IsHydrogen = false;
+    m.ExZeroW = false;
+    m.ShowCations = true;
+    m.NearestLimit = false;
+    m.GotMaxLengths = false;
+    m.SourcePath = path;
+    m.Title = CifTitle(path);
+    m.OutPath = OutPathOf(path);
+    InitializeRecords(m);
+    AtomRecordClear(m);
+
+    m.a = d.a;
+    m.b = d.b;
+    m.c = d.c;
+    // An angle the file does not give is a right angle.
+    m.alpha = d.alpha.empty() ? "90" : d.alpha;
+    m.beta = d.beta.empty() ? "90" : d.beta;
+    m.gamma = d.gamma.empty() ? "90" : d.gamma;
+    m.spacegroup = d.spacegroup;
+    m.SymList = d.SymList;
+    m.NoBVS = d.NoBVS;
+    m.SymOpArray = d.SymList ? d.SymOpArray : std::vector<std::string>{"x,y,z"};
+    m.AClength = d.AClength;
+    m.AAlength = d.AAlength;
+    m.GACLength = 0;
+    m.GAALength = 0;
+    if (m.AClength > kMaxRecords || m.AAlength > kMaxRecords) {
+        Stop("The structure has more than " + std::to_string(kMaxRecords) +
+             " cation or anion sites; it cannot be loaded.");
+    }
+    m.SiteTable.clear();
+    m.SiteTable.push_back(SiteTableHeader());
+    for (SiteRow& r : d.rows) m.SiteTable.push_back(std::move(r));
+
+    PrepareUnitCell(m);
+    if (!TransformationMatrix(m, sink)) throw ReadStop{};
+    LoadRecords(m);
+    if (m.SymList) {
+        if (!GenerateAtoms(m, sink)) throw ReadStop{};
+        if (!CalcMultiplicities(m, sink)) throw ReadStop{};
+        LoadRecords(m);
+        LoadGeneratedRecords(m);
+    } else if (ElimBlanks(m.spacegroup) != "P1") {
+        // Without operators only P 1 (also written P1) describes the whole cell.
+        Stop(kMsgNoSymmetry);
+    }
+
+    m.StrPosCharge = 0;
+    m.StrNegCharge = 0;
+    for (std::size_t i = 1; i < m.SiteTable.size(); ++i) {
+        SiteRow& row = m.SiteTable[i];
+        row[kColNo] = std::to_string(i);
+        const double q = xStrToFloat(row[kColCharge]);
+        (IsAnionRow(row) ? m.StrNegCharge : m.StrPosCharge) += q;
+    }
+    ParaSymbols(m);
+    m.Calculated = false;
+    m.ThresOption = 0;
+    InitializeRecords(m);
+    m.MaxR = 4.0;
+    m.MaxH = 2.0;
+    m.Loaded = true;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    std::string cur;
+    for (std::size_t i = start; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch == '\n' || ch == '\r') {
+            lines.push_back(cur);
+            cur.clear();
+            if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            cur += ch;
+        }
+    }
+    if (!cur.empty()) lines.push_back(cur);
+    return lines;
+}
+
+std::string CifTitle(const std::string& path) {
+    std::string name = path;
+    const std::size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    const std::size_t ext = name.find(".cif");
+    if (ext != std::string::npos) name.erase(ext, 4);
+    return name;
+}
+
+namespace {
+
+// What a failed opening must give back: every field of the model except the record arrays,
+// and the records a reading may write (those of the previous structure's counts and those of
+// the new asymmetric unit; generated records are written only after the last failure point).
+class ModelBackup {
+public:
+    ModelBackup(Model& m, int newAC, int newAA) : m_(m) {
+        std::vector<TAtoms> ac, aa;
+        ac.swap(m.AC);
+        aa.swap(m.AA);
+        fields_ = std::make_unique<Model>(m);  // cheap: the records are swapped out
+        ac.swap(m.AC);
+        aa.swap(m.AA);
+        const int nAC = std::max({m.TotACLength, m.AClength + m.GACLength, newAC});
+        const int nAA = std::max({m.TotAALength, m.AAlength + m.GAALength, newAA});
+        for (int i = 1; i <= std::min(nAC, kMaxRecords); ++i) ac_.push_back(m.AC[i]);
+        for (int i = 1; i <= std::min(nAA, kMaxRecords); ++i) aa_.push_back(m.AA[i]);
+    }
+
+    void Restore() {
+        for (std::size_t i = 0; i < ac_.size(); ++i) m_.AC[static_cast<int>(i) + 1] = std::move(ac_[i]);
+        for (std::size_t i = 0; i < aa_.size(); ++i) m_.AA[static_cast<int>(i) + 1] = std::move(aa_[i]);
+        fields_->AC.swap(m_.AC);
+        fields_->AA.swap(m_.AA);
+        m_ = std::move(*fields_);
+    }
+
+private:
+    Model& m_;
+    std::unique_ptr<Model> fields_;
+    std::vector<TAtoms> ac_, aa_;  // AC[1..], AA[1..] as they were
+};
+
+}  // namespace
+
+bool ReadCifLines(Model& m, const std::vector<std::string>& lines, const std::string& path, MessageSink& sink) {
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<ModelBackup> backup;
+    try {
+        CifData d = Reader(lines, sink).Read();
+        // Only a structure read without error replaces the one the caller holds.
+        backup = std::make_unique<ModelBackup>(m, d.AClength, d.AAlength);
+        Build(m, d, path, sink);
+        m.timeelapsed2 = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return true;
+    } catch (const ReadStop& stop) {
+        if (!stop.message.empty()) sink.Message(stop.message);
+    } catch (const std::exception& e) {
+        // A conversion or capacity fault the checks above did not foresee: still a message, and
+        // the caller's structure stays as it was.
+        sink.Message(std::string("Error reading the file: ") + e.what());
+    }
+    if (backup) backup->Restore();
+    return false;
+}
+
+bool ReadCifText(Model& m, const std::string& text, const std::string& path, MessageSink& sink) {
+    return ReadCifLines(m, SplitLines(text), path, sink);
+}
+
+bool ReadCifFile(Model& m, const std::string& path, MessageSink& sink) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        sink.Message(kMsgCannotOpen + path + ".");
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) {
+        sink.Message(kMsgCannotOpen + path + ".");
+        return false;
+    }
+    return ReadCifText(m, ss.str(), path, sink);
+}
+
+}  // namespace quarzel

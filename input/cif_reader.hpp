@@ -1,0 +1,49 @@
+// Reading a crystal structure from a CIF file into the site table and the atom records.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/atoms.hpp"
+#include "model/message_sink.hpp"
+
+namespace quarzel {
+
+// The reader's messages, shown as they are.
+inline constexpr const char* kMsgInvalidCell = "Invalid unit-cell parameters.";
+inline constexpr const char* kMsgNotValidSymbol = " is not a valid chemical symbol.";  // after the symbol
+inline constexpr const char* kMsgChargeError = "Error reading charges.";
+inline constexpr const char* kMsgMissingLabel = "Missing atom label in the _atom_site section.";
+inline constexpr const char* kMsgMissingSymbol =
+    "Missing atom symbol in the _atom_site section. No Bond Valence Sums will be calculated.";
+inline constexpr const char* kMsgMissingCoordinate = "Missing atom coordinate in the _atom_site section.";
+inline constexpr const char* kMsgCoordinateError = "Error reading atom coordinates - ";  // before the label
+inline constexpr const char* kMsgOccupancyError = "Error reading occupancies.";
+inline constexpr const char* kMsgNoSymmetry = "No symmetry operators found.";
+// Messages of this program's own choosing for what the table above does not cover.
+inline constexpr const char* kMsgNoAtomSiteLoop = "Missing _atom_site section in the file.";
+inline constexpr const char* kMsgNoSites = "No atom sites found in the _atom_site section.";
+inline constexpr const char* kMsgCannotOpen = "Cannot read the file ";  // + path + "."
+
+// Reads the CIF file at path into m. On success m holds the new structure (site table, records,
+// cell, operators, counts; the settings that every opening resets are reset, the others kept),
+// m.Loaded is true and the result is true. On failure the message has gone to sink, m is left
+// exactly as it was (a previously opened structure stays usable) and the result is false.
+// The notice about a missing type-symbol column goes to sink while reading goes on.
+bool ReadCifFile(Model& m, const std::string& path, MessageSink& sink);
+
+// The same from the file's text; path gives Title, OutPath and SourcePath only.
+bool ReadCifText(Model& m, const std::string& text, const std::string& path, MessageSink& sink);
+
+// The same from the file's lines (without line ends).
+bool ReadCifLines(Model& m, const std::vector<std::string>& lines, const std::string& path,
+                  MessageSink& sink);
+
+// The lines of a text: LF, CR LF or lone CR end a line; a leading UTF-8 byte-order mark is
+// dropped.
+std::vector<std::string> SplitLines(const std::string& text);
+
+// Title of a file: its name without folder and without the first ".cif".
+std::string CifTitle(const std::string& path);
+
+}  // namespace quarzel

@@ -1,0 +1,96 @@
+// Report frame: report kinds, line assembly, common header and footer, legends, column measurements.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/atoms.hpp"
+#include "model/message_sink.hpp"
+
+namespace quarzel {
+
+// A report is a list of lines, UTF-8, without line ends.
+using ReportLines = std::vector<std::string>;
+
+// ----- report kinds -----
+// 1 detailed / 2 summary charge distribution, cation-centred; 3 / 4 the same anion-centred;
+// 5 / 6 detailed / summary polyhedron geometry, cation-centred; 7 / 8 the same anion-centred.
+inline constexpr int kDetCatReport = 1;
+inline constexpr int kShortCatReport = 2;
+inline constexpr int kDetAnReport = 3;
+inline constexpr int kShortAnReport = 4;
+inline constexpr int kCatBondsReport = 5;
+inline constexpr int kShortCatBondsReport = 6;
+inline constexpr int kAnBondsReport = 7;
+inline constexpr int kShortAnBondsReport = 8;
+
+bool IsValidReportKind(int kind);
+bool IsSummaryReport(int kind);     // kinds 2, 4, 6, 8
+bool IsGeometryReport(int kind);    // kinds 5..8
+int ReportDirection(int kind);      // 1 cation-centred, 2 anion-centred
+// Autosave suffix of a kind ("-CC-D.out" ... "-AC-S.pol"); "" for an unknown kind.
+std::string ReportSuffix(int kind);
+// File an autosaved report of this kind goes to: OutPath + Title + suffix.
+std::string AutosavePath(const Model& m, int kind);
+
+// ----- line assembly -----
+// Width of a text in characters (UTF-8 code points), as the column alignment counts it.
+int TextWidth(std::string_view s);
+// s right-aligned (spaces before) / left-aligned (spaces after) in w characters; never truncated.
+std::string AlignRight(std::string_view s, int w);
+std::string AlignLeft(std::string_view s, int w);
+std::string Spaces(int n);
+std::string Hyphens(int n);
+// Fixed-decimal number texts with "." whatever the locale: "0.00", "0.000", "0.0000".
+std::string F2(double v);
+std::string F3(double v);
+std::string F4(double v);
+// num / den with the given pattern, or "n/a" when den is zero (a received charge of zero).
+std::string RatioText(const std::string& pattern, double num, double den);
+
+// ----- common blocks -----
+// The iteration line of the header ("  Iterations: n (... method)"); "" when iterations is 0.
+std::string IterationMethod(const Model& m);
+// Common header. The formula and charge-balance block is left out when geometryReport is true
+// (the polyhedron-geometry reports).
+void Header(const Model& m, ReportLines& sl, bool geometryReport);
+// "  Elapsed time: t seconds" and " ".
+void Footer(ReportLines& sl, double timelapse);
+// Legend of a charge-distribution synopsis; ca = 1 cation-centred, other anion-centred.
+// detailed = true adds the charge-contribution line (detailed reports only).
+void SynopsisHeader(ReportLines& sl, const std::string& dashed, int ca, bool detailed);
+// Legend of a polyhedron-geometry synopsis; detailed = true adds the centroid and vector lines.
+void BondsSynopsisHeader(ReportLines& sl, const std::string& dashed, bool detailed);
+
+// ----- bond strings and longest texts -----
+// Ligand list of a record with the charge-contribution marks: label, (label) below 0.1,
+// [label] below 0.01. centreOfView selects deltaQx (centres of the view) or deltaQa (the others).
+std::string BondString(const TAtoms& rec, bool centreOfView);
+
+// Longest label, site population and bond string of each side, in characters.
+struct TextLengths {
+    int labelAC = 0, symAC = 0, bondAC = 0;
+    int labelAA = 0, symAA = 0, bondAA = 0;
+};
+// Measures without writing anything (bond strings built as Getmaxlengths builds them).
+TextLengths MeasureTexts(const Model& m, int ca);
+// Builds BondStringX / BondStringA of every asymmetric-unit record and stores the six longest
+// lengths (maxlenlabelAC ...) in the model; ca = 1 cation-centred view, other anion-centred.
+void Getmaxlengths(Model& m, int ca);
+
+// ----- dispatch -----
+// Builds the report of the given kind (1..8). Kinds 1 and 3 leave out zero-weight bonds when
+// m.Omit is true. Kinds 5..8 come from the polyhedron-geometry reports; an unknown kind, or a
+// geometry kind while those reports are not part of the build, gives an empty list.
+ReportLines LoadResults(Model& m, int kind, MessageSink& sink);
+
+// ----- section list -----
+// Items of the section list of a report kind (six for kinds 1, 3, 5, 7; none for summaries).
+std::vector<std::string> SectionItems(int kind);
+// The title text searched for in the report: the item from its 7th character on.
+std::string SectionSearchText(const std::string& item);
+// Index of the first report line that contains the section's title text, or -1.
+int FindSection(const ReportLines& report, const std::string& item);
+
+}  // namespace quarzel

@@ -1,0 +1,89 @@
+// Tests of report and table file writing: encoding, line ends, replacement, failures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "report/csv_export.hpp"
+#include "report/report_file.hpp"
+#include "report/report_fixture.hpp"
+#include "report/results.hpp"
+#include "support/test_support.hpp"
+
+namespace quarzel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh, empty folder per test.
+class ReportFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("quarzel_report_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    int FilesIn(const fs::path& p) const {
+        int n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(p)) ++n;
+        return n;
+    }
+    fs::path dir;
+};
+
+TEST_F(ReportFile, Utf8WithByteOrderMarkAndCrLf) {
+    const std::string path = (dir / "out.txt").string();
+    RecordingSink sink;
+    ASSERT_TRUE(WriteTextLines(path, {"  ΔR 1.000 Å", " ", ""}, sink));
+    EXPECT_EQ(test::ReadFile(path), "\xEF\xBB\xBF  \xCE\x94R 1.000 \xC3\x85\r\n \r\n\r\n");
+    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_EQ(FilesIn(dir), 1);  // no temporary file left behind
+}
+
+TEST_F(ReportFile, ReplacesExistingFile) {
+    const std::string path = (dir / "old.out").string();
+    std::ofstream(path) << "a much longer earlier content that must disappear\n";
+    NullSink sink;
+    ASSERT_TRUE(WriteTextLines(path, {"new"}, sink));
+    EXPECT_EQ(test::ReadFile(path), "\xEF\xBB\xBFnew\r\n");
+}
+
+TEST_F(ReportFile, MissingFolderIsReportedWithTheFileName) {
+    const std::string path = (dir / "no_such_folder" / "x-CC-D.out").string();
+    RecordingSink sink;
+    EXPECT_FALSE(WriteTextLines(path, {"line"}, sink));
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_NE(sink.messages[0].find(path), std::string::npos) << sink.messages[0];
+    EXPECT_FALSE(fs::exists(path));
+}
+
+// The target cannot be replaced (a folder stands there): failure, the folder untouched, and
+// no half-written file left beside it.
+TEST_F(ReportFile, UnreplaceableTargetLeavesNothingBehind) {
+    const fs::path target = dir / "taken.csv";
+    fs::create_directories(target / "inner");
+    RecordingSink sink;
+    EXPECT_FALSE(SaveCSV(test::MiniRutile(), 1, target.string(), ".", sink));
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_NE(sink.messages[0].find(target.string()), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(target / "inner"));
+    EXPECT_EQ(FilesIn(dir), 1);
+}
+
+TEST_F(ReportFile, AutosaveGoesBesideTheInputFile) {
+    Model m = test::MiniRutile();
+    m.OutPath = dir.string() + "/";
+    m.Title = "rutile";
+    NullSink sink;
+    const ReportLines r = LoadResults(m, kShortCatReport, sink);
+    ASSERT_TRUE(AutosaveReport(m, kShortCatReport, r, sink));
+    const std::string text = test::ReadFile((dir / "rutile-CC-S.out").string());
+    EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(text.find("  Cation  CN    ECoN     EDEV      qX       QX      qX/QX    MAPDL     BVS\r\n"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace quarzel
