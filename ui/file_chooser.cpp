@@ -2,6 +2,8 @@
 #include "ui/file_chooser.hpp"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QRegularExpression>
 
 namespace quarzel::ui {
@@ -34,13 +36,21 @@ QString DialogFileChooser::SaveFile(QWidget* parent, const QString& suggested,
     dialog.selectFile(suggested);
     const QString pre = filters.value(preselected);
     dialog.selectNameFilter(pre);
-    dialog.setDefaultSuffix(FilterSuffix(pre));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog](const QString& f) { dialog.setDefaultSuffix(FilterSuffix(f)); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     chosenFilter = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
     if (chosenFilter < 0) chosenFilter = 0;
-    return dialog.selectedFiles().first();
+    QString path = dialog.selectedFiles().first();
+    // A name typed without extension gets the chosen type's; the dialog asked about replacing
+    // the name as typed, so ask again for the completed name.
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += "." + FilterSuffix(filters.value(chosenFilter));
+        if (QFileInfo::exists(path) &&
+            QMessageBox::question(parent, QObject::tr("Save as"),
+                                  QObject::tr("%1 already exists.\nDo you want to replace it?")
+                                      .arg(QFileInfo(path).fileName())) != QMessageBox::Yes)
+            return {};
+    }
+    return path;
 }
 
 }  // namespace quarzel::ui

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "model/atoms.hpp"
+#include "ui/file_chooser.hpp"
 #include "ui/man_coord_dialog.hpp"
 #include "ui/settings_dialog.hpp"
 #include "ui/tests/modal_helper.hpp"
@@ -18,6 +19,7 @@
 using namespace quarzel;
 using namespace quarzel::ui;
 using quarzel::ui::test::MessageCatcher;
+using quarzel::ui::test::WhenModal;
 
 namespace {
 
@@ -92,6 +94,8 @@ private slots:
     void ManCoord_DistanceListHoldsLastCationCentre();
     void ManCoord_CentreWithMoreThanFiftyRows();
     void ManCoord_CancelChangesNothing();
+
+    void SaveDialog_AddsTheChosenTypesExtension();
 
 private:
     QTemporaryDir settingsDir_;
@@ -386,6 +390,33 @@ void DialogTests::ManCoord_CancelChangesNothing() {
     QCOMPARE(d.result(), int(QDialog::Rejected));
     QCOMPARE(m.AC[1].Nearest, 9.0);
     QCOMPARE(m.ThresOption, 0);
+}
+
+// The program's own save dialog: a name typed without extension gets the chosen type's one.
+void DialogTests::SaveDialog_AddsTheChosenTypesExtension() {
+    QTemporaryDir dir;
+    const QStringList filters = {"Quarzel summary CD-BVS results (*.out)", "CSV summary results (*.csv)"};
+    struct Case {
+        int preselected;
+        int pick;  // -1: keep the preselected type
+        const char* suffix;
+    } cases[] = {{1, -1, ".csv"}, {1, 0, ".out"}, {0, -1, ".out"}};
+    for (const Case& c : cases) {
+        WhenModal([&c](QWidget* w) {
+            if (c.pick >= 0) {
+                auto* types = w->findChild<QComboBox*>("fileTypeCombo");
+                types->setCurrentIndex(c.pick);
+                emit types->activated(c.pick);
+            }
+            w->findChild<QLineEdit*>("fileNameEdit")->setText("result");
+            QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection);
+        });
+        DialogFileChooser chooser;
+        int chosen = -1;
+        const QString path = chooser.SaveFile(nullptr, dir.filePath("x-CC-S.csv"), filters, c.preselected, chosen);
+        QCOMPARE(QFileInfo(path).fileName(), QString("result") + c.suffix);
+        QCOMPARE(chosen, c.pick >= 0 ? c.pick : c.preselected);
+    }
 }
 
 QTEST_MAIN(DialogTests)
