@@ -379,16 +379,39 @@ void MainWindowTests::Calculate_GeometryAndBack() {
     QVERIFY(!Button("ShowXCenteredButton")->isEnabled());
     QCOMPARE(w_->currentResults(), 5);
     QVERIFY(w_->model().ShowingPolGeom);
+    QVERIFY(Memo()->toPlainText().contains("BOND ANGLES"));
     auto* combo = w_->findChild<QComboBox*>("SectionCombo");
+    QVERIFY(combo->isEnabled());
     QCOMPARE(combo->itemText(1), QString("  II. BOND ANGLES"));
+    combo->setCurrentIndex(3);
+    emit combo->activated(3);
+    QCOMPARE(Memo()->textCursor().selectedText(), QString("  IV.  INTERLIGAND DISTANCES"));
     QVERIFY(!Check("OmitCheckBox")->isEnabled());
+
+    // Summary geometry, saved as CSV.
     Check("DetailedResults")->click();
     QCOMPARE(w_->currentResults(), 6);
+    QVERIFY(!combo->isEnabled());
+    chooser_->saveAnswer = dir.filePath("geometry.csv");
+    chooser_->saveFilter = 1;
+    Button("SaveAsButton")->click();
+    QCOMPARE(QFileInfo(chooser_->offered).fileName(), QString("rutile-CC-SP.csv"));
+    const QByteArray csv = ReadAll(dir.filePath("geometry.csv"));
+    QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(csv.contains("Ti1"));
+
+    // Back to the charge distribution: recalculated, the view switch usable again.
     Button("PolGeomButton")->click();
     QCOMPARE(Button("PolGeomButton")->text(), QString("Coordination geometry"));
     QVERIFY(Button("ShowXCenteredButton")->isEnabled());
     QCOMPARE(w_->currentResults(), 2);
     QVERIFY(!w_->model().ShowingPolGeom);
+
+    // The anion-centred geometry.
+    Button("ShowXCenteredButton")->click();
+    Button("PolGeomButton")->click();
+    QCOMPARE(w_->currentResults(), 8);
+    QVERIFY(boxes_->texts.isEmpty());
 }
 
 void MainWindowTests::Autosave_WritesEachShownReport() {
@@ -560,6 +583,20 @@ void MainWindowTests::Examples_OpenAndCalculate() {
         Button("CalculateButton")->click();
         QVERIFY2(w_->model().Calculated, qPrintable(f + ": " + boxes_->texts.join(" | ")));
         QVERIFY2(!Memo()->toPlainText().isEmpty(), qPrintable(f));
+        if (!HaveGeometry()) continue;
+        // Geometry either shows its report or, after the face-limit message, returns to the
+        // charge distribution.
+        const int before = boxes_->texts.size();
+        Button("PolGeomButton")->click();
+        if (boxes_->texts.size() == before) {
+            QCOMPARE(w_->currentResults(), 6);
+            QVERIFY2(!Memo()->toPlainText().isEmpty(), qPrintable(f));
+            Button("PolGeomButton")->click();
+            QCOMPARE(w_->currentResults(), 2);
+        } else {
+            QCOMPARE(Button("PolGeomButton")->text(), QString("Coordination geometry"));
+            QVERIFY(Button("ShowXCenteredButton")->isEnabled());
+        }
     }
 }
 
