@@ -163,7 +163,11 @@ void MainWindow::BuildWidgets() {
     sg2_->setFont(FixedPitchFont(9));
     sg2_->verticalHeader()->setVisible(false);
     sg2_->horizontalHeader()->setMinimumSectionSize(1);
+    // Column titles in a small, narrow sans font so they fit the fixed column widths.
     QFont headerFont = sg2_->horizontalHeader()->font();
+    headerFont.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"),
+                            QStringLiteral("Liberation Sans")});
+    headerFont.setStretch(QFont::SemiCondensed);
     headerFont.setPointSize(8);
     sg2_->horizontalHeader()->setFont(headerFont);
     sg2_->verticalHeader()->setDefaultSectionSize(QFontMetrics(sg2_->font()).height() + 4);

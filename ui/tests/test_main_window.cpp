@@ -606,13 +606,11 @@ void MainWindowTests::Screenshot() {
     const QString out = qEnvironmentVariable("QUARZEL_SCREENSHOT");
     if (out.isEmpty()) QSKIP("set QUARZEL_SCREENSHOT to take the documentation picture");
     REQUIRE_CALCULATION();
-    QTemporaryDir dir;
     QString cif = qEnvironmentVariable("QUARZEL_SCREENSHOT_CIF");
-    if (cif.isEmpty()) cif = kData + "/rutile.cif";
-    const QString path = dir.filePath(QFileInfo(cif).fileName());
-    QFile::copy(cif, path);
+    if (cif.isEmpty()) cif = QStringLiteral(QUARZEL_SOURCE_DIR "/examples/forsterite.cif");
+    if (!QFileInfo::exists(cif)) cif = kData + "/rutile.cif";
     w_->resize(1600, 1000);
-    QVERIFY(w_->OpenPath(path));
+    QVERIFY(w_->OpenPath(cif));
     Check("DetailedResults")->click();
     Button("CalculateButton")->click();
     QTest::qWait(200);
