@@ -94,6 +94,8 @@ private slots:
     void ManCoord_DistanceListHoldsLastCationCentre();
     void ManCoord_CentreWithMoreThanFiftyRows();
     void ManCoord_CancelChangesNothing();
+    void ManCoord_ClickWithOnlySecondSphereAboveChangesNothing();
+    void ManCoord_CentreWithoutLigands();
 
     void SaveDialog_AddsTheChosenTypesExtension();
 
@@ -390,6 +392,36 @@ void DialogTests::ManCoord_CancelChangesNothing() {
     QCOMPARE(d.result(), int(QDialog::Rejected));
     QCOMPARE(m.AC[1].Nearest, 9.0);
     QCOMPARE(m.ThresOption, 0);
+}
+
+void DialogTests::ManCoord_ClickWithOnlySecondSphereAboveChangesNothing() {
+    QTemporaryDir dir;
+    Model m;
+    CoordModel(m, dir.path());
+    // A neighbouring cation closer than the first ligand heads the list.
+    SetCentre(m.AC[1], "Ti1", {2.05, 2.06}, {{"Ti2", 2.01}});
+    ManCoordDialog d(m, nullptr, false);
+    auto* grid = d.findChild<QTableWidget*>("SGMC");
+    QCOMPARE(Column(grid, 1), (QStringList{"Ti2", "O1", "O2"}));
+    d.SGMCDblClick(0);
+    QCOMPARE(Column(grid, 4), (QStringList{"Y", "Y", "Y"}));
+    QCOMPARE(d.findChild<QLineEdit*>("CNEdit")->text(), QString("2"));
+    QCOMPARE(d.lists(1)[1][0], std::string("Ti1 3 2"));
+}
+
+void DialogTests::ManCoord_CentreWithoutLigands() {
+    QTemporaryDir dir;
+    Model m;
+    CoordModel(m, dir.path());
+    SetCentre(m.AC[1], "Ti1", {}, {{"Ti2", 3.0}});
+    m.AC[1].Nearest = 3.5;
+    ManCoordDialog d(m, nullptr, false);
+    QCOMPARE(d.findChild<QTableWidget*>("SGMC")->rowCount(), 0);
+    QCOMPARE(d.findChild<QLineEdit*>("CNEdit")->text(), QString("0"));
+    d.SGMCDblClick(0);  // no rows: nothing to do
+    d.OkButton1Click();
+    QCOMPARE(m.AC[1].Nearest, 3.5);
+    QCOMPARE(m.ThresOption, 2);
 }
 
 // The program's own save dialog: a name typed without extension gets the chosen type's one.
