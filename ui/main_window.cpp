@@ -245,6 +245,14 @@ void MainWindow::BuildMenu() {
     QAction* bvparm = file->addAction(tr("&Bond-valence parameter file..."), this,
                                       &MainWindow::ChooseBVParmFile);
     bvparm->setObjectName("BVParmAction");
+    QAction* bvdefault = file->addAction(tr("&Default bond-valence parameters"), this, [this] {
+        model_->BVParmPath.clear();
+        model_->BVParmSource.clear();
+        QSettings().remove("bvparmPath");
+        UpdateBVParmStatus();
+        if (loaded_) calculateButton_->setEnabled(true);
+    });
+    bvdefault->setObjectName("BVParmDefaultAction");
     file->addSeparator();
     QAction* quit = file->addAction(tr("&Quit"), this, &QWidget::close);
     quit->setShortcut(QKeySequence::Quit);
@@ -538,7 +546,7 @@ void MainWindow::UpdateBVParmStatus() {
     else if (!m.BVParmPath.empty())
         text = "Bond-valence parameters: " + Q(m.BVParmPath);
     else
-        text = "Bond-valence parameters: bvsparm.cif (searched at calculation)";
+        text = "Bond-valence parameters: bvsparm.cif if found, else the built-in table";
     bvParmStatus_->setText(text);
 }
 

@@ -567,7 +567,11 @@ void MainWindowTests::BVParmFile_ChosenFromMenuShowsInStatusBar() {
     QCOMPARE(QString::fromStdString(w_->model().BVParmPath), QDir::toNativeSeparators(table));
     QVERIFY(w_->findChild<QLabel*>("BVParmStatus")->text().contains(QDir::toNativeSeparators(table)));
     QCOMPARE(QSettings().value("bvparmPath").toString(), table);
-    QSettings().remove("bvparmPath");
+    // Back to the default table.
+    w_->findChild<QAction*>("BVParmDefaultAction")->trigger();
+    QVERIFY(w_->model().BVParmPath.empty());
+    QVERIFY(!QSettings().contains("bvparmPath"));
+    QVERIFY(!w_->findChild<QLabel*>("BVParmStatus")->text().contains(QDir::toNativeSeparators(table)));
 }
 
 void MainWindowTests::Examples_OpenAndCalculate() {
