@@ -46,6 +46,17 @@ bool WriteTextLines(const std::string& path, const std::vector<std::string>& lin
         text += "\r\n";
     }
 
+    // An existing file that cannot be written to (read-only) is not replaced behind the user's back.
+    std::error_code exists;
+    if (fs::exists(target, exists) && !fs::is_directory(target, exists)) {
+        errno = 0;
+        std::ofstream probe(target, std::ios::binary | std::ios::app);
+        if (!probe) {
+            sink.Message(Failure(path, Reason(errno, "the existing file cannot be written to")));
+            return false;
+        }
+    }
+
     errno = 0;
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) {

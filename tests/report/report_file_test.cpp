@@ -72,6 +72,43 @@ TEST_F(ReportFile, UnreplaceableTargetLeavesNothingBehind) {
     EXPECT_EQ(FilesIn(dir), 1);
 }
 
+// A read-only existing file is kept as it is, with a message (skipped where permissions do not
+// bind, as for the superuser).
+TEST_F(ReportFile, ReadOnlyExistingFileIsNotReplaced) {
+    const fs::path target = dir / "kept.out";
+    std::ofstream(target) << "keep";
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (std::ofstream(target, std::ios::app)) {
+        fs::permissions(target, fs::perms::owner_all);
+        GTEST_SKIP() << "permissions are not enforced for this user";
+    }
+    RecordingSink sink;
+    EXPECT_FALSE(WriteTextLines(target.string(), {"new"}, sink));
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_NE(sink.messages[0].find(target.string()), std::string::npos);
+    EXPECT_EQ(test::ReadFile(target.string()), "keep");
+    EXPECT_EQ(FilesIn(dir), 1);
+    fs::permissions(target, fs::perms::owner_all);
+}
+
+// A read-only folder: failure with a message naming the file, nothing created.
+TEST_F(ReportFile, ReadOnlyFolderIsReported) {
+    const fs::path folder = dir / "locked";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    if (std::ofstream(folder / "probe")) {
+        fs::permissions(folder, fs::perms::owner_all);
+        GTEST_SKIP() << "permissions are not enforced for this user";
+    }
+    const std::string path = (folder / "rutile-CC-S.out").string();
+    RecordingSink sink;
+    EXPECT_FALSE(WriteTextLines(path, {"line"}, sink));
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_NE(sink.messages[0].find(path), std::string::npos);
+    EXPECT_EQ(FilesIn(folder), 0);
+    fs::permissions(folder, fs::perms::owner_all);
+}
+
 TEST_F(ReportFile, AutosaveGoesBesideTheInputFile) {
     Model m = test::MiniRutile();
     m.OutPath = dir.string() + "/";

@@ -260,5 +260,13 @@ TEST(ReportSections, EveryItemFindsItsTitleInTheDetailedReports) {
     }
 }
 
+TEST(ReportSections, TitleMissingFromASummaryIsNotFound) {
+    Model m = test::MiniRutile();
+    NullSink sink;
+    const ReportLines summary = LoadResults(m, kShortCatReport, sink);
+    for (const std::string& item : SectionItems(kDetCatReport)) EXPECT_EQ(FindSection(summary, item), -1) << item;
+    EXPECT_EQ(FindSection(summary, ""), -1);
+}
+
 }  // namespace
 }  // namespace quarzel
