@@ -457,6 +457,22 @@ void MainWindowTests::SaveAs_TextCsvAndWriteFailure() {
     QByteArray expected("\xEF\xBB\xBF");
     for (const auto& line : w_->reportLines()) expected += QByteArray::fromStdString(line) + "\r\n";
     QCOMPARE(ReadAll(dir.filePath("summary.out")), expected);
+    // The memo shows those lines unchanged, and they are what the core builds for the same
+    // file and settings on its own (the command line's path), apart from the measured times.
+    QStringList shownLines = Memo()->toPlainText().split('\n');
+    QCOMPARE(shownLines.size(), static_cast<qsizetype>(w_->reportLines().size()));
+    Model apart;
+    SetDefaultSettings(apart);
+    NullSink quiet;
+    QVERIFY(OpenStructure(apart, dir.filePath("rutile.cif").toStdString(), quiet));
+    QVERIFY(RunCalculation(apart, quiet));
+    const std::vector<std::string> core = BuildReport(apart, 2, quiet);
+    QCOMPARE(core.size(), w_->reportLines().size());
+    for (std::size_t i = 0; i < core.size(); ++i) {
+        if (core[i].find("lapsed") != std::string::npos) continue;
+        QCOMPARE(QString::fromStdString(w_->reportLines()[i]), QString::fromStdString(core[i]));
+        QCOMPARE(shownLines[static_cast<qsizetype>(i)], QString::fromStdString(core[i]));
+    }
 
     // A folder that does not exist: one message naming the file, the report unchanged.
     const QString shown = Memo()->toPlainText();
