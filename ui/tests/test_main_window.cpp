@@ -64,10 +64,14 @@ QByteArray ReadAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A copy of the test structure in its own folder, so reports are autosaved there.
+const QString kExamples = QStringLiteral(QUARZEL_SOURCE_DIR "/examples");
+
+// A copy of a structure in its own folder, so reports are autosaved there: the bundled rutile
+// example (TiO2, Baur & Khan 1971) unless another file of the test data is named.
 QString CopyStructure(const QTemporaryDir& dir, const QString& name = "rutile.cif") {
     const QString target = dir.filePath(name);
-    QFile::copy(kData + "/" + name, target);
+    const QString source = name == "rutile.cif" ? kExamples + "/" + name : kData + "/" + name;
+    QFile::copy(source, target);
     return target;
 }
 
@@ -262,7 +266,7 @@ void MainWindowTests::Open_ShowsCellSitesAndTime() {
     chooser_->openAnswer = CopyStructure(dir);
     Button("OpenFileButton")->click();
     QCOMPARE(w_->findChild<QLabel*>("aPanel")->text(), QString("4.5937"));
-    QCOMPARE(w_->findChild<QLabel*>("cPanel")->text(), QString("2.9587"));
+    QCOMPARE(w_->findChild<QLabel*>("cPanel")->text(), QString("2.9581"));  // uncertainty removed
     QCOMPARE(w_->findChild<QLabel*>("gammaPanel")->text(), QString("90"));
     QCOMPARE(w_->findChild<QLabel*>("SpaceGroupPanel")->text(), QString("P 42/m n m"));
     QVERIFY(w_->findChild<QLabel*>("FileNamePanel")->text().contains("rutile.cif"));
@@ -592,7 +596,7 @@ void MainWindowTests::BVParmFile_ChosenFromMenuShowsInStatusBar() {
 
 void MainWindowTests::Examples_OpenAndCalculate() {
     REQUIRE_CALCULATION();
-    const QDir examples(QStringLiteral(QUARZEL_SOURCE_DIR "/examples"));
+    const QDir examples(kExamples);
     const QStringList files = examples.entryList({"*.cif"}, QDir::Files);
     if (files.isEmpty()) QSKIP("no bundled examples");
     for (const QString& f : files) {
@@ -627,8 +631,7 @@ void MainWindowTests::Screenshot() {
     if (out.isEmpty()) QSKIP("set QUARZEL_SCREENSHOT to take the documentation picture");
     REQUIRE_CALCULATION();
     QString cif = qEnvironmentVariable("QUARZEL_SCREENSHOT_CIF");
-    if (cif.isEmpty()) cif = QStringLiteral(QUARZEL_SOURCE_DIR "/examples/forsterite.cif");
-    if (!QFileInfo::exists(cif)) cif = kData + "/rutile.cif";
+    if (cif.isEmpty()) cif = kExamples + "/forsterite.cif";
     w_->resize(1600, 1000);
     QVERIFY(w_->OpenPath(cif));
     Check("DetailedResults")->click();
