@@ -2,6 +2,7 @@
 #include <clocale>
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include "ui/main_window.hpp"
@@ -15,6 +16,13 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName("Quarzel");
     QApplication::setApplicationName("quarzel");
     quarzel::ui::MainWindow window;
+    // Maximised, centred; without a window manager the size is set here.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        QRect frame(QPoint(0, 0), avail.size().boundedTo(window.maximumSize()));
+        frame.moveCenter(avail.center());
+        window.setGeometry(frame);
+    }
     window.showMaximized();
     const QStringList args = QApplication::arguments();
     if (args.size() > 1) {

@@ -275,7 +275,8 @@ void MainWindow::OpenCifFile() {
     OpenPath(path);
 }
 
-bool MainWindow::OpenPath(const QString& path) {
+bool MainWindow::OpenPath(const QString& name) {
+    const QString path = QFileInfo(name).absoluteFilePath();
     // The reader leaves the model untouched when the file fails half-way, so the previous
     // structure, its results and the window stay exactly as they were.
     QApplication::setOverrideCursor(Qt::WaitCursor);
