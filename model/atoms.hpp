@@ -12,7 +12,7 @@ namespace quarzel {
 // Capacities of the record arrays (see the README's "Limits").
 inline constexpr int kMaxRecords = 1000;      // records per kind (cations, anions)
 inline constexpr int kMaxLigands = 50;        // ligands, sub-polyhedra, faces, second-sphere atoms
-inline constexpr int kMaxWorkPositions = 20;  // working positions of the face search (SplitTable)
+inline constexpr int kMaxWorkPositions = kMaxLigands;  // working positions of the face search (SplitTable): one per ligand
 inline constexpr int kMaxBondTypes = 50;      // rows of MaxBondLengths
 
 // A fixed array indexed from 1 to N, as every per-ligand and per-record list of the model is.

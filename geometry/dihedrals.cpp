@@ -1,0 +1,68 @@
+// Dihedral angles between adjacent triangles of the triangulated coordination polyhedra.
+#include "geometry/dihedrals.hpp"
+
+#include <string>
+
+#include "geometry/primitives.hpp"
+#include "model/text_helpers.hpp"
+
+namespace quarzel {
+
+namespace {
+std::string PadLeft(const std::string& s, std::size_t w) {
+    return s.size() < w ? std::string(w - s.size(), ' ') + s : s;
+}
+std::string PadRight(const std::string& s, std::size_t w) {
+    return s.size() < w ? s + std::string(w - s.size(), ' ') : s;
+}
+void Numbers(const std::string& face, int v[3]) {
+    for (int c = 0; c < 3; ++c) v[c] = std::stoi(GetCol(' ', face, c));
+}
+}  // namespace
+
+void GetDihedrals(Model& m, int ca) {
+    const int side = ca == 1 ? 1 : 2;
+    auto& recs = m.Side(side);
+    for (int i = 1; i <= m.Length(side); ++i) {
+        TAtoms& r = recs[i];
+        if (r.VolFaces < 2) {
+            r.AdjacentFaces[1].clear();
+            r.DAngles[1] = "n/a";
+            continue;
+        }
+        // Vertex numbers of CPFaces are working positions; SplitTable names the ligand behind
+        // each, so that angles belong to the triangles printed beside them for any ligand count.
+        TMPoint pos[kMaxLigands + 1];
+        for (int p = 1; p <= r.Coor; ++p) {
+            int bond = p;
+            if (!r.SplitTable[p].empty()) bond = std::stoi(r.SplitTable[p]);
+            pos[p] = {r.BondCoorX[bond], r.BondCoorY[bond], r.BondCoorZ[bond]};
+        }
+        for (int j = 1; j <= r.VolFaces; ++j) {
+            int a[3];
+            Numbers(r.CPFaces[j], a);
+            std::string adj;
+            std::string angs = r.CPFaces[j];
+            for (int k = 1; k <= r.VolFaces; ++k) {
+                if (r.CPFaces[k] == r.CPFaces[j]) continue;
+                int b[3];
+                Numbers(r.CPFaces[k], b);
+                const std::string edge = Intersect(a[0], a[1], a[2], b[0], b[1], b[2]);
+                if (edge.empty()) continue;
+                const int sc1 = std::stoi(GetCol(' ', edge, 0)), sc2 = std::stoi(GetCol(' ', edge, 1));
+                int p = 0, q = 0;
+                for (int c = 0; c < 3; ++c) {
+                    if (a[c] != sc1 && a[c] != sc2) p = a[c];
+                    if (b[c] != sc1 && b[c] != sc2) q = b[c];
+                }
+                adj += PadLeft(r.CPFaces[k], 12);
+                const double angle = DihedralAngle(m.TM, pos[p], pos[q], pos[sc1], pos[sc2]);
+                angs = PadRight(angs, 8) + PadLeft(FF("0.00", angle), 12);
+            }
+            r.AdjacentFaces[j] = adj;
+            r.DAngles[j] += angs;
+        }
+    }
+}
+
+}  // namespace quarzel

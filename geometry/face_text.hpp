@@ -1,0 +1,20 @@
+// Face strings and the sorted text lists of the face search (vertex numbers ordered as text: 10 before 2).
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace quarzel {
+
+// Ascending case-insensitive text order of the sorted string lists.
+bool TextLess(const std::string& a, const std::string& b);
+
+// Sorts a list in text order; with dropDuplicates, texts equal ignoring case occur once.
+void SortTextList(std::vector<std::string>& list, bool dropDuplicates);
+
+// The face string of the given vertex numbers: the numbers in text order, joined by single blanks.
+std::string FaceString(std::initializer_list<int> vertices);
+std::string FaceString(const std::vector<int>& vertices);
+
+}  // namespace quarzel

@@ -1,0 +1,89 @@
+// Geometric primitives of the polyhedron analysis: the working ligand table, determinants, sides, angles, face-string sets.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "model/atoms.hpp"
+
+namespace quarzel {
+
+// Fractional -> Cartesian matrix of the model (TM) or its inverse (TMT), 1-based and row-major.
+using Matrix3 = Arr1<DArr<3>, 3>;
+
+// A point; the angle procedures receive fractional coordinates in it.
+struct TMPoint {
+    double X = 0, Y = 0, Z = 0;
+};
+
+// A Cartesian centre, the result of the centroid fit.
+using TCen = std::array<double, 3>;
+
+// One slot of the working ligand table.
+struct TLigand {
+    std::string FaceLabel;        // label under which the face search knows the position
+    double X = 0, Y = 0, Z = 0;   // fractional
+    double CX = 0, CY = 0, CZ = 0;  // Cartesian, Å
+};
+
+// Slots of the working table: as many ligand positions as a polyhedron record can hold.
+inline constexpr int kWorkSlots = kMaxLigands;
+
+// The working state of the geometry stages for the polyhedron being worked on. Each stage owns
+// one for the duration of its call, so that several models can be analysed in parallel.
+struct GeomWork {
+    std::array<TLigand, kWorkSlots + 1> LA;  // slot 0: the central atom; 1..ligands: ligand positions
+    TLigand CA;                              // the central atom (X..CZ)
+    // Cartesian vector from the centre to ligand position i, Å (the volume stage).
+    std::array<std::array<double, 3>, kWorkSlots + 1> TH{};
+    int ligands = 0;
+    // Clears slots 0..kWorkSlots (all coordinates 0, labels empty).
+    void ClearLA();
+};
+
+// Cartesian coordinates (Å) of a fractional point by TM.
+TMPoint ToCartesian(const Matrix3& TM, double x, double y, double z);
+
+// 3x3 determinant of the rows (a11 a12 a13), (a21 a22 a23), (a31 a32 a33), rule of Sarrus.
+double Determinant(double a11, double a12, double a13, double a21, double a22, double a23,
+                   double a31, double a32, double a33);
+
+// Determinant of the centre-to-ligand vectors TH[i], TH[j], TH[k]; |value|/6 is the tetrahedron volume.
+double VolumeDeterminant(const GeomWork& w, int i, int j, int k);
+
+// Euclidean distance (used on Cartesian coordinates).
+double DistanceXYZ(double x1, double y1, double z1, double x2, double y2, double z2);
+
+// Side of P against the plane through p1, p2, p3: -1, 1, or 0 within the in-plane tolerance.
+int WhichSide(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
+              double y3, double z3, double Px, double Py, double Pz);
+
+// Triple product (h - k)·((i - k) × (j - k)) on the fractional coordinates of LA; 0 when coplanar.
+double Coplanar(const GeomWork& w, int h, int i, int j, int k);
+
+// True when no two of the other slots 0..ligands (central atom included) lie on opposite sides
+// of the plane through the working positions i, j, k.
+bool TrueFace(const GeomWork& w, int i, int j, int k);
+
+// Angle at the edge R–S between the triangles (P, R, S) and (Q, R, S), degrees; 180 = flat.
+// Points are fractional. Edge vectors and normals are held in single precision on purpose:
+// the face merging relies on that resolution near 180 degrees.
+double DihedralAngle(const Matrix3& TM, const TMPoint& P, const TMPoint& Q, const TMPoint& R,
+                     const TMPoint& S);
+
+// Angle at the centre (XC, YC, ZC) between two ligands, degrees; all points fractional.
+double BondAngle(const Matrix3& TM, double XC, double YC, double ZC, double x1, double y1,
+                 double z1, double x2, double y2, double z2);
+
+// The values shared by two triples, as "a b" text; empty when they share fewer than two.
+std::string Intersect(int a1, int a2, int a3, int a4, int a5, int a6);
+
+// True when all three vertices of a triangle belong to the quadrilateral p1..p4.
+bool InFace(const std::string& a1, const std::string& a2, const std::string& a3,
+            const std::string& p1, const std::string& p2, const std::string& p3,
+            const std::string& p4);
+
+// For two quadrilateral face strings, the vertices not shared: those of s1, then those of s2.
+std::string ExIntersect(const std::string& s1, const std::string& s2);
+
+}  // namespace quarzel
