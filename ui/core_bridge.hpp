@@ -49,10 +49,4 @@ std::string FormatNumber(const std::string& pattern, double v);
 std::string FullPrecision(double v);
 bool ReadNumber(const std::string& text, double& v);
 
-// Which parts of the core are present in this build (tests skip what is missing).
-bool HaveReader();
-bool HaveCalculation();
-bool HaveGeometry();
-bool HaveReports();
-
 }  // namespace quarzel::ui

@@ -28,13 +28,6 @@ using namespace quarzel::ui;
 using quarzel::ui::test::MessageCatcher;
 using quarzel::ui::test::WhenModal;
 
-// Core parts that land step by step: tests that need a missing one skip.
-#define REQUIRE_READER() \
-    if (!HaveReader()) QSKIP("the CIF reader is not part of this build yet")
-#define REQUIRE_CALCULATION()                                   \
-    REQUIRE_READER();                                           \
-    if (!HaveCalculation() || !HaveReports()) QSKIP("the calculation or reports are not part of this build yet")
-
 namespace {
 
 const QString kData = QStringLiteral(QUARZEL_SOURCE_DIR "/ui/tests/data");
@@ -261,7 +254,6 @@ void MainWindowTests::JumpToSection_PutsTitleAtTopAndSelectsIt() {
 }
 
 void MainWindowTests::Open_ShowsCellSitesAndTime() {
-    REQUIRE_READER();
     QTemporaryDir dir;
     chooser_->openAnswer = CopyStructure(dir);
     Button("OpenFileButton")->click();
@@ -290,7 +282,6 @@ void MainWindowTests::Open_ShowsCellSitesAndTime() {
 }
 
 void MainWindowTests::Open_FailureKeepsPreviousStructure() {
-    REQUIRE_READER();
     QTemporaryDir dir;
     QVERIFY(w_->OpenPath(CopyStructure(dir)));
     const QString title = w_->windowTitle();
@@ -311,7 +302,6 @@ void MainWindowTests::Open_CancelledDialogChangesNothing() {
 }
 
 void MainWindowTests::Open_RemembersRecentFile() {
-    REQUIRE_READER();
     QTemporaryDir dir;
     const QString path = CopyStructure(dir);
     QVERIFY(w_->OpenPath(path));
@@ -324,7 +314,6 @@ void MainWindowTests::Open_RemembersRecentFile() {
 }
 
 void MainWindowTests::Calculate_ViewsDetailAndSections() {
-    REQUIRE_CALCULATION();
     QTemporaryDir dir;
     QVERIFY(w_->OpenPath(CopyStructure(dir)));
     Button("CalculateButton")->click();
@@ -372,8 +361,6 @@ void MainWindowTests::Calculate_ViewsDetailAndSections() {
 }
 
 void MainWindowTests::Calculate_GeometryAndBack() {
-    REQUIRE_CALCULATION();
-    if (!HaveGeometry()) QSKIP("the polyhedron geometry is not part of this build yet");
     QTemporaryDir dir;
     QVERIFY(w_->OpenPath(CopyStructure(dir)));
     Check("DetailedResults")->click();
@@ -419,7 +406,6 @@ void MainWindowTests::Calculate_GeometryAndBack() {
 }
 
 void MainWindowTests::Autosave_WritesEachShownReport() {
-    REQUIRE_CALCULATION();
     QTemporaryDir dir;
     QVERIFY(w_->OpenPath(CopyStructure(dir)));
     Check("AutosaveCheck")->click();
@@ -438,7 +424,6 @@ void MainWindowTests::Autosave_WritesEachShownReport() {
 }
 
 void MainWindowTests::SaveAs_TextCsvAndWriteFailure() {
-    REQUIRE_CALCULATION();
     QTemporaryDir dir;
     QVERIFY(w_->OpenPath(CopyStructure(dir)));
     Button("CalculateButton")->click();
@@ -490,7 +475,6 @@ void MainWindowTests::SaveAs_TextCsvAndWriteFailure() {
 }
 
 void MainWindowTests::Settings_OkEnablesCalculateCancelKeepsSettings() {
-    REQUIRE_READER();
     QTemporaryDir dir;
     QVERIFY(w_->OpenPath(CopyStructure(dir)));
     w_->model().MinDih = 170;
@@ -502,7 +486,7 @@ void MainWindowTests::Settings_OkEnablesCalculateCancelKeepsSettings() {
     Button("BondsButton")->click();
     QCOMPARE(w_->model().MinDih, 170.0);
     // OK with a new value: stored, "Calculate" enabled, the zero-weight box follows ExZeroW.
-    if (HaveCalculation()) Button("CalculateButton")->click();
+    Button("CalculateButton")->click();
     WhenModal([](QWidget* d) {
         d->findChild<QLineEdit*>("MinDihEdit")->setText("160");
         d->findChild<QCheckBox*>("ExcludeCheckBox")->setChecked(true);
@@ -516,7 +500,6 @@ void MainWindowTests::Settings_OkEnablesCalculateCancelKeepsSettings() {
 }
 
 void MainWindowTests::Settings_PolyhedronThresholdsThroughManualCoordination() {
-    REQUIRE_CALCULATION();
     QTemporaryDir dir;
     QVERIFY(w_->OpenPath(CopyStructure(dir)));
     Button("CalculateButton")->click();
@@ -553,7 +536,6 @@ void MainWindowTests::Settings_PolyhedronThresholdsThroughManualCoordination() {
 }
 
 void MainWindowTests::SaveAs_CsvSeparatorFollowsUserDecimalSeparator() {
-    REQUIRE_CALCULATION();
     QTemporaryDir dir;
     QVERIFY(w_->OpenPath(CopyStructure(dir)));
     Button("CalculateButton")->click();
@@ -595,7 +577,6 @@ void MainWindowTests::BVParmFile_ChosenFromMenuShowsInStatusBar() {
 }
 
 void MainWindowTests::Examples_OpenAndCalculate() {
-    REQUIRE_CALCULATION();
     const QDir examples(kExamples);
     const QStringList files = examples.entryList({"*.cif"}, QDir::Files);
     if (files.isEmpty()) QSKIP("no bundled examples");
@@ -607,7 +588,6 @@ void MainWindowTests::Examples_OpenAndCalculate() {
         Button("CalculateButton")->click();
         QVERIFY2(w_->model().Calculated, qPrintable(f + ": " + boxes_->texts.join(" | ")));
         QVERIFY2(!Memo()->toPlainText().isEmpty(), qPrintable(f));
-        if (!HaveGeometry()) continue;
         // Geometry either shows its report or, after the face-limit message, returns to the
         // charge distribution.
         const int before = boxes_->texts.size();
@@ -629,7 +609,6 @@ void MainWindowTests::Examples_OpenAndCalculate() {
 void MainWindowTests::Screenshot() {
     const QString out = qEnvironmentVariable("QUARZEL_SCREENSHOT");
     if (out.isEmpty()) QSKIP("set QUARZEL_SCREENSHOT to take the documentation picture");
-    REQUIRE_CALCULATION();
     QString cif = qEnvironmentVariable("QUARZEL_SCREENSHOT_CIF");
     if (cif.isEmpty()) cif = kExamples + "/forsterite.cif";
     w_->resize(1600, 1000);
