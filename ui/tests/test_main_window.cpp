@@ -94,6 +94,7 @@ private slots:
     void SaveAs_TextCsvAndWriteFailure();
     void Settings_OkEnablesCalculateCancelKeepsSettings();
     void Settings_PolyhedronThresholdsThroughManualCoordination();
+    void Calculate_FailedDistanceSearchBuildsNothingFromClearedRecords();
     void SaveAs_CsvSeparatorFollowsUserDecimalSeparator();
     void BVParmFile_ChosenFromMenuShowsInStatusBar();
     void Examples_OpenAndCalculate();
@@ -497,6 +498,12 @@ void MainWindowTests::Settings_OkEnablesCalculateCancelKeepsSettings() {
     QVERIFY(w_->model().ExZeroW);
     QVERIFY(Button("CalculateButton")->isEnabled());
     QVERIFY(!Check("OmitCheckBox")->isChecked());
+    // With zero-weight bonds excluded the box stays unchecked and disabled in a detailed view.
+    Check("DetailedResults")->click();
+    Button("CalculateButton")->click();
+    QCOMPARE(w_->currentResults(), 1);
+    QVERIFY(!Check("OmitCheckBox")->isChecked());
+    QVERIFY(!Check("OmitCheckBox")->isEnabled());
 }
 
 void MainWindowTests::Settings_PolyhedronThresholdsThroughManualCoordination() {
@@ -533,6 +540,31 @@ void MainWindowTests::Settings_PolyhedronThresholdsThroughManualCoordination() {
     QCOMPARE(m.AC[1].Coor, 14);
     Button("CalculateButton")->click();
     QCOMPARE(w_->model().AC[1].Coor, 6);
+}
+
+void MainWindowTests::Calculate_FailedDistanceSearchBuildsNothingFromClearedRecords() {
+    QTemporaryDir dir;
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    Button("CalculateButton")->click();
+    const QString shown = Memo()->toPlainText();
+    // A radius shorter than every Ti-O bond (about 1.95 A) leaves Ti1 without ligands.
+    WhenModal([](QWidget* d) {
+        d->findChild<QLineEdit*>("MaxGlobalEdit")->setText("1.0");
+        d->findChild<QPushButton*>("OKbutton")->click();
+    });
+    Button("BondsButton")->click();
+    boxes_->texts.clear();
+    Button("CalculateButton")->click();
+    QCOMPARE(boxes_->texts.size(), 1);
+    QVERIFY(boxes_->texts.first().startsWith("Maximum coordination radius too low for "));
+    QVERIFY(!w_->model().Calculated);
+    QCOMPARE(Memo()->toPlainText(), shown);
+    QVERIFY(!Button("PolGeomButton")->isEnabled());
+    QVERIFY(!Button("SaveAsButton")->isEnabled());
+    // The detail switch builds nothing from the cleared records.
+    Check("DetailedResults")->click();
+    QCOMPARE(w_->currentResults(), 2);
+    QCOMPARE(Memo()->toPlainText(), shown);
 }
 
 void MainWindowTests::SaveAs_CsvSeparatorFollowsUserDecimalSeparator() {
