@@ -96,6 +96,7 @@ private slots:
     void ManCoord_CancelChangesNothing();
     void ManCoord_ClickWithOnlySecondSphereAboveChangesNothing();
     void ManCoord_CentreWithoutLigands();
+    void ManCoord_StartsOnTheMainWindowsView();
 
     void SaveDialog_AddsTheChosenTypesExtension();
 
@@ -422,6 +423,22 @@ void DialogTests::ManCoord_CentreWithoutLigands() {
     d.OkButton1Click();
     QCOMPARE(m.AC[1].Nearest, 3.5);
     QCOMPARE(m.ThresOption, 2);
+}
+
+void DialogTests::ManCoord_StartsOnTheMainWindowsView() {
+    QTemporaryDir dir;
+    Model m;
+    CoordModel(m, dir.path());
+    m.ShowCations = false;
+    m.NearestLimit = true;
+    m.ExZeroW = true;
+    ManCoordDialog d(m, nullptr, false);
+    QVERIFY(!d.showingCations());
+    QCOMPARE(d.findChild<QComboBox*>("CAComboBox")->currentText(), QString("O1"));
+    QCOMPARE(d.findChild<QPushButton*>("XCentButton")->text(), QString(">> Cation centered"));
+    // Opening the dialog turns both limits off.
+    QVERIFY(!m.NearestLimit);
+    QVERIFY(!m.ExZeroW);
 }
 
 // The program's own save dialog: a name typed without extension gets the chosen type's one.
