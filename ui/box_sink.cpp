@@ -1,14 +1,14 @@
 // Message boxes for the core's messages.
 #include "ui/box_sink.hpp"
 
-#include <QApplication>
 #include <QMessageBox>
 
 namespace quarzel::ui {
 
 void ShowMessage(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, parent);
+    // Message boxes carry the application's title.
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kApplicationTitle), text, QMessageBox::Ok,
+                    parent);
     box.setObjectName("MessageBox");
     box.exec();
 }

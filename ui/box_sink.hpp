@@ -10,6 +10,9 @@
 
 namespace quarzel::ui {
 
+// The application's title (task bar, message boxes); the main window has its own caption.
+inline const char* const kApplicationTitle = "Q u a r z e l v.1.7";
+
 class BoxSink : public MessageSink {
 public:
     explicit BoxSink(QWidget* parent) : parent_(parent) {}
