@@ -87,6 +87,7 @@ private slots:
     void Open_ShowsCellSitesAndTime();
     void Open_FailureKeepsPreviousStructure();
     void Open_CancelledDialogChangesNothing();
+    void Open_LongFileNameShowsItsEnd();
     void Open_RemembersRecentFile();
     void Calculate_ViewsDetailAndSections();
     void Calculate_GeometryAndBack();
@@ -300,6 +301,20 @@ void MainWindowTests::Open_CancelledDialogChangesNothing() {
     Button("OpenFileButton")->click();
     QVERIFY(!Button("CalculateButton")->isEnabled());
     QCOMPARE(w_->windowTitle(), QString("Q u a r z e l  v. 1.7"));
+}
+
+void MainWindowTests::Open_LongFileNameShowsItsEnd() {
+    QTemporaryDir dir;
+    auto* panel = w_->findChild<QLabel*>("FileNamePanel");
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    QVERIFY(panel->alignment() & Qt::AlignLeft);
+    const QString deep = dir.filePath(QString(40, 'd') + "/" + QString(40, 'e') + "/" + QString(40, 'f') + "/" +
+                                      QString(40, 'g') + "/" + QString(40, 'h'));
+    QVERIFY(QDir().mkpath(deep));
+    QVERIFY(QFile::copy(kExamples + "/rutile.cif", deep + "/rutile.cif"));
+    QVERIFY(w_->OpenPath(deep + "/rutile.cif"));
+    QVERIFY(panel->fontMetrics().horizontalAdvance(panel->text()) > panel->contentsRect().width());
+    QVERIFY(panel->alignment() & Qt::AlignRight);
 }
 
 void MainWindowTests::Open_RemembersRecentFile() {
