@@ -648,6 +648,34 @@ void MainWindowTests::Examples_OpenAndCalculate() {
             QCOMPARE(Button("PolGeomButton")->text(), QString("Coordination geometry"));
             QVERIFY(Button("ShowXCenteredButton")->isEnabled());
         }
+        // Per-centre limits: walk every centre of the manual coordination dialog, keep each
+        // centre's coordination (a click on its last ligand), confirm, and calculate with them.
+        int centres = 0;
+        WhenModal([&centres](QWidget* settings) {
+            WhenModal(
+                [&centres](QWidget* mcd) {
+                    auto* grid = mcd->findChild<QTableWidget*>("SGMC");
+                    auto* next = mcd->findChild<QPushButton*>("NextButton");
+                    for (;;) {
+                        ++centres;
+                        int last = grid->rowCount() - 1;
+                        while (last >= 0 && grid->item(last, 0)->text().isEmpty()) --last;
+                        if (last >= 0) emit grid->cellDoubleClicked(last, 0);
+                        if (!next->isEnabled()) break;
+                        next->click();
+                    }
+                    mcd->findChild<QPushButton*>("OkButton1")->click();
+                },
+                settings);
+            settings->findChild<QRadioButton*>("GlobalOptionsRG2")->click();
+            settings->findChild<QPushButton*>("OKbutton")->click();
+        });
+        Button("BondsButton")->click();
+        QCOMPARE(centres, w_->model().AClength);
+        QCOMPARE(w_->model().ThresOption, 2);
+        const int before2 = boxes_->texts.size();
+        Button("CalculateButton")->click();
+        QVERIFY2(w_->model().Calculated, qPrintable(f + ": " + boxes_->texts.mid(before2).join(" | ")));
     }
 }
 
