@@ -379,23 +379,12 @@ void ExpectCationBVSNearFormalCharge(const Model& m, double relTol) {
 // formal charge (Brown 2002); the rest leaves room for the weak contacts of the 4 Å ligand shell.
 constexpr double kBVSRelTol = 0.15;
 
-// Built-in table, 15 %. Disabled: the R0 that the built-in table derives from the element
-// parameters of Brese & O'Keeffe (1991, eq. 2) are 0.05-0.08 Å longer than the fitted R0 of Brown
-// & Altermatt (1985), which Brese & O'Keeffe tabulate too: Si-O 1.700 against 1.624, Al-O 1.698 /
-// 1.651, Mg-O 1.743 / 1.693, Na-Cl 2.211 / 2.15, so Si in quartz gets a BVS of 5.16, Mg in
-// spinel 2.60, Al in corundum 3.50, Na in halite 1.16. Enable when the built-in table carries the
-// fitted values.
 class ExamplesBVS : public ::testing::TestWithParam<ExampleCase> {};
 
-TEST_P(ExamplesBVS, DISABLED_CationBVSWithin15PercentWithBuiltInTable) {
-    auto m = test::ReadExample(GetParam().file);
-    ASSERT_NE(m, nullptr);
-    ASSERT_TRUE(test::RunCalculation(*m, true));
-    ExpectCationBVSNearFormalCharge(*m, kBVSRelTol);
-}
-
-// What the built-in table reaches today: within 35 % (the largest excess, Mg in spinel, is 30 %).
-// It still catches a lost occupancy factor or a bond counted twice.
+// The built-in table derives R0 from the element parameters of Brese & O'Keeffe (1991, eq. 2);
+// those R0 are 0.05-0.08 Å longer than fitted ones (Si-O 1.700 against 1.624, Mg-O 1.743 against
+// 1.693), so sums run high: Si in quartz 5.16, Mg in spinel 2.60 (30 %, the largest excess).
+// A 35 % bound still catches a lost occupancy factor or a bond counted twice.
 constexpr double kBuiltInBVSRelTol = 0.35;
 
 TEST_P(ExamplesBVS, CationBVSNearFormalChargeWithBuiltInTable) {
