@@ -1,19 +1,18 @@
-// The command line's logic: argument parsing and the commands, kept apart from main() for tests.
+// Entry points of the command line for callers inside the program and its tests.
 #pragma once
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "cli/app.hpp"
+#include "cli/sites.hpp"
 #include "model/atoms.hpp"
 
 namespace quarzel::cli {
 
-// Runs the command line with the arguments after the program name; writes results to out and
-// messages to err; returns the exit status (0 success, 1 failure, 2 usage error).
+// Runs the command line with the arguments after the program name, as RunCli does with "." as
+// decimal separator and no terminal; returns the exit status (0 success, 1 failure, 2 usage).
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-
-// The lines of `--sites`: title, cell, space group, the shown site table and its note.
-std::vector<std::string> SitesLines(const Model& m);
 
 }  // namespace quarzel::cli

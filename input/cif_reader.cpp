@@ -110,7 +110,9 @@ struct CifData {
 
 class Reader {
 public:
-    Reader(const std::vector<std::string>& lines, MessageSink& sink) : lines_(lines), sink_(sink) {
+    Reader(const std::vector<std::string>& lines, MessageSink& sink, const Model& options)
+        : lines_(lines), sink_(sink), defaultCharges_(options.ReaderDefaultCharges),
+          defaultOccupancy_(options.ReaderDefaultOccupancy) {
         // One blank line at the end, so that every row scan meets an empty line.
         lines_.push_back(" ");
     }
@@ -258,7 +260,7 @@ private:
             d_.NoBVS = true;
         }
         if (col_[kTagX] < 0 || col_[kTagY] < 0 || col_[kTagZ] < 0) Stop(kMsgMissingCoordinate);
-        if (col_[kTagOcc] < 0) Stop(kMsgOccupancyError);
+        if (col_[kTagOcc] < 0 && !defaultOccupancy_) Stop(kMsgOccupancyError);
 
         // Rows: lines with a ".", uncertainties removed.
         std::vector<std::string> raw;
@@ -309,7 +311,9 @@ private:
     void SiteRowFrom(const std::string& cifline) {
         SiteRow row;
         row[kColLabel] = RowCol(cifline, col_[kTagLabel]);
-        const std::string typeText = RowCol(cifline, col_[kTagType]);
+        // Without a type-symbol column the symbol comes from the label, wherever the label
+        // column stands (not from the row's first column, which may hold a coordinate).
+        const std::string typeText = RowCol(cifline, col_[kTagType] >= 0 ? col_[kTagType] : col_[kTagLabel]);
         const std::string symbol = GetSymbol(typeText);
         if (!ValidSymbol(symbol)) Stop(symbol + kMsgNotValidSymbol);
         row[kColSymbol] = row[kColPopulation] = row[kColRo] = symbol;
@@ -319,7 +323,7 @@ private:
         row[kColZ] = Coordinate(ElimESD(RowCol(cifline, col_[kTagZ])), row[kColLabel]);
 
         double occ = 0;
-        const std::string occText = ElimESD(RowCol(cifline, col_[kTagOcc]));
+        const std::string occText = col_[kTagOcc] < 0 ? "1" : ElimESD(RowCol(cifline, col_[kTagOcc]));
         if (occText.empty() || !ReadNumber(occText, occ)) Stop(kMsgOccupancyError);
         row[kColOccupancy] = FF("0.000", occ);
         row[kColPopulation] = row[kColOccupancy] + "." + row[kColPopulation];
@@ -330,10 +334,12 @@ private:
         if (!byType_) {
             // Without a type-symbol or oxidation-number column there is no charge to read (the
             // label's digits are a site number, not a charge).
-            if (col_[kTagOxidation] < 0 && col_[kTagType] < 0) Stop(kMsgChargeError);
-            const std::string token = RowCol(cifline, col_[kTagOxidation] >= 0 ? col_[kTagOxidation] : col_[kTagType]);
-            if (!ReadCharge(token, sgn, charge, magnitude)) Stop(kMsgChargeError);
-            found = true;
+            if (col_[kTagOxidation] >= 0 || col_[kTagType] >= 0) {
+                const std::string token = RowCol(cifline, col_[kTagOxidation] >= 0 ? col_[kTagOxidation] : col_[kTagType]);
+                found = ReadCharge(token, sgn, charge, magnitude);
+            }
+            if (!found) found = DefaultCharge(symbol, sgn, charge, magnitude);
+            if (!found) Stop(kMsgChargeError);
         } else {
             for (const std::string& memoLine : memo_) {
                 std::string s, ch;
@@ -347,7 +353,8 @@ private:
                 }
             }
             // A site whose type has no oxidation number has no charge: refuse it rather than
-            // load it with a meaningless one.
+            // load it with a meaningless one (unless the caller supplied one for its element).
+            if (!found) found = DefaultCharge(symbol, sgn, charge, magnitude);
             if (!found) Stop(kMsgChargeError);
         }
         std::string key = row[kColRo];
@@ -393,6 +400,20 @@ private:
     CifData d_;
     bool numbered_ = false;
     bool byType_ = false;
+    std::vector<std::pair<std::string, double>> defaultCharges_;  // Model::ReaderDefaultCharges
+    bool defaultOccupancy_ = false;                               // Model::ReaderDefaultOccupancy
+
+    // The charge the caller supplied for an element whose site has none in the file.
+    bool DefaultCharge(const std::string& symbol, std::string& sgn, std::string& charge, double& magnitude) const {
+        for (const auto& [element, q] : defaultCharges_) {
+            if (element != symbol) continue;
+            sgn = q < 0 ? "-" : "";
+            magnitude = std::fabs(q);
+            charge = xFloatToStr(magnitude);
+            return true;
+        }
+        return false;
+    }
     std::vector<std::string> memo_;  // the cleaned lines of the _atom_type loop
     int col_[kTagCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
@@ -539,7 +560,7 @@ bool ReadCifLines(Model& m, const std::vector<std::string>& lines, const std::st
     const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<ModelBackup> backup;
     try {
-        CifData d = Reader(lines, sink).Read();
+        CifData d = Reader(lines, sink, m).Read();
         // Only a structure read without error replaces the one the caller holds.
         backup = std::make_unique<ModelBackup>(m, d.AClength, d.AAlength);
         Build(m, d, path, sink);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quarzel {
@@ -236,6 +237,11 @@ struct Model {
 
     // ----- bond valence (charge subsystem) -----
     std::string ExeDir;  // folder of the running program, searched for bvsparm.cif ("" = ask the OS)
+
+    // ----- reader options (command line; off unless asked for) -----
+    // Charge of every site of an element whose file gives none, e.g. {"Si", 4}, {"O", -2}.
+    std::vector<std::pair<std::string, double>> ReaderDefaultCharges;
+    bool ReaderDefaultOccupancy = false;  // a missing occupancy column reads as 1
 
     // Records of side ca: 1 = cations (AC), 2 = anions (AA); Other(ca) is the opposite side.
     std::vector<TAtoms>& Side(int ca) { return ca == 1 ? AC : AA; }

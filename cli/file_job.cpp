@@ -1,0 +1,230 @@
+// One input file from reading to reports: the work a batch thread does, on a Model of its own.
+#include "cli/file_job.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "cli/sites.hpp"
+#include "cli/text_files.hpp"
+#include "input/cif_reader.hpp"
+#include "model/message_sink.hpp"
+
+#include "cli/json_export.hpp"
+#include "coordination/distance_search.hpp"
+#include "geometry/pol_geometry.hpp"
+#include "model/main_calc.hpp"
+#include "model/settings_validation.hpp"
+#include "model/text_helpers.hpp"
+#include "report/csv_export.hpp"
+#include "report/pol_csv.hpp"
+#include "report/report_file.hpp"
+#include "report/results.hpp"
+
+namespace quarzel::cli {
+
+namespace fs = std::filesystem;
+
+int ReportKind(const CliOptions& o, bool geometry) {
+    // 1/2 detailed/summary cation-centred, 3/4 anion-centred; geometry kinds 4 higher.
+    int kind = o.anionView ? (o.detailed ? 3 : 4) : (o.detailed ? 1 : 2);
+    return geometry ? kind + 4 : kind;
+}
+
+namespace {
+
+// Messages of the sink from index `from` on, as warnings of the outcome.
+void TakeWarnings(const RecordingSink& sink, std::size_t& from, FileOutcome& r) {
+    for (; from < sink.messages.size(); ++from) r.warnings.push_back(sink.messages[from]);
+}
+
+// The failure message: the last message the stage sent, or a fallback.
+std::string LastMessage(const RecordingSink& sink, std::size_t from, const std::string& fallback) {
+    return sink.messages.size() > from ? sink.messages.back() : fallback;
+}
+
+}  // namespace
+
+namespace {
+
+// Fills the bond-type table of the file (longest bond of each species pair within the maximum
+// radius, as the settings dialog offers it) and applies the --bond-type lengths to it.
+bool PrepareBondTypes(Model& m, const CliOptions& o, SettingsEntries& e, RecordingSink& sink,
+                      std::vector<std::string>& notes) {
+    SettingsEntries global = e;
+    global.ThresOption = 0;
+    ApplySettings(m, global);
+    if (!GetDistances(m, sink)) return false;
+    GetMaxBondLengths(m);
+    e.BondTypes.clear();
+    for (int i = 1; i <= m.BondTypesNr; ++i)
+        e.BondTypes.push_back({m.MaxBondLengths[i][1], m.MaxBondLengths[i][2], m.MaxBondLengths[i][3]});
+    for (const BondTypeOption& bt : o.bondTypes) {
+        bool found = false;
+        for (auto& row : e.BondTypes)
+            if (row.cation == bt.cation && row.anion == bt.anion) {
+                row.length = bt.length;
+                found = true;
+            }
+        if (!found) {
+            // Not among the bonds found within the maximum radius: a row of its own, as
+            // SetBondTypeThreshold adds one, and a note in case the species key is mistyped.
+            e.BondTypes.push_back({bt.cation, bt.anion, bt.length});
+            notes.push_back("Bond type " + BondTypeCaption(bt.cation, bt.anion) +
+                            " has no bond within the maximum coordination radius; added.");
+        }
+    }
+    return true;
+}
+
+// Per-centre thresholds as the manual coordination sets them: every centre's limit becomes the
+// distance of its chosen last ligand (by default its farthest ligand within the maximum radius).
+bool PreparePerCentre(Model& m, const CliOptions& o, SettingsEntries& e, RecordingSink& sink,
+                      std::vector<std::string>& notes) {
+    SettingsEntries global = e;
+    global.ThresOption = 0;
+    global.NearestLimit = global.ExZeroW = false;
+    ApplySettings(m, global);
+    if (!GetDistances(m, sink)) return false;
+    std::vector<bool> used(o.coordination.size(), false);
+    for (int side = 1; side <= 2; ++side) {
+        for (int i = 1; i <= m.Length(side); ++i) {
+            TAtoms& r = m.Side(side)[static_cast<std::size_t>(i)];
+            std::vector<double> d;
+            for (int k = 1; k <= r.Coor; ++k) d.push_back(r.Dist[k]);
+            std::sort(d.begin(), d.end());
+            int n = static_cast<int>(d.size());
+            for (std::size_t c = 0; c < o.coordination.size(); ++c) {
+                if (o.coordination[c].label != r.Atomlabel) continue;
+                used[c] = true;
+                if (o.coordination[c].count > r.Coor)
+                    notes.push_back(r.Atomlabel + " has " + std::to_string(r.Coor) + " ligands within the maximum radius; " +
+                                    "coordination " + std::to_string(o.coordination[c].count) + " is not possible, all are kept.");
+                else
+                    n = o.coordination[c].count;
+            }
+            if (n > 0) r.Nearest = d[static_cast<std::size_t>(n - 1)];
+        }
+    }
+    for (std::size_t c = 0; c < o.coordination.size(); ++c)
+        if (!used[c]) notes.push_back("No centre labelled " + o.coordination[c].label + "; --coordination " +
+                                      o.coordination[c].label + " is not used.");
+    e.NearestLimit = e.ExZeroW = false;
+    return true;
+}
+
+std::string ReportPath(const Model& m, const CliOptions& o, int kind) {
+    std::string name = m.Title + ReportSuffix(kind);
+    if (!o.outDir.empty()) return (fs::path(o.outDir) / name).string();
+    return AutosavePath(m, kind);
+}
+
+void FillRow(const Model& m, int ca, FileOutcome& r) {
+    TableRow& row = r.row;
+    row.formula = ElimEndBlanks(m.StructureFormula);
+    row.sites = m.AClength + m.AAlength;
+    row.iterations = m.iterations;
+    // Cation-centred: cations carry QX, anions QA; anion-centred the other way round.
+    row.mapdCations = ca == 1 ? m.DevQXCC : m.DevQXAC;
+    row.mapdAnions = ca == 1 ? m.DevQACC : m.DevQAAC;
+    if (!m.NoBVS) {
+        row.mapdBVSCations = m.devBVSC;
+        row.mapdBVSAnions = m.devBVSA;
+        row.gii = m.GII;
+    }
+    row.chargeError = m.EV;
+    row.bvSource = m.BVParmSource;
+}
+
+}  // namespace
+
+FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::string& decimalSeparator) {
+    FileOutcome r;
+    r.path = f.path;
+    r.row.file = f.path;
+    auto fail = [&r](const std::string& msg) {
+        r.ok = false;
+        r.error = msg;
+        r.row.ok = false;
+        r.row.message = msg;
+        return r;
+    };
+    auto model = std::make_unique<Model>();
+    Model& m = *model;
+    SetDefaultSettings(m);
+    m.BVParmPath = o.bvparm;
+    for (const auto& ox : o.oxidation) m.ReaderDefaultCharges.emplace_back(ox.element, ox.charge);
+    m.ReaderDefaultOccupancy = o.defaultOccupancy;
+    RecordingSink sink;
+    std::size_t seen = 0;
+    if (!ReadCifFile(m, f.path, sink)) return fail(LastMessage(sink, seen, "The file could not be read."));
+    TakeWarnings(sink, seen, r);
+    if (o.sites) {
+        r.report = JoinLf(SitesLines(m));
+        r.ok = r.row.ok = true;
+        return r;
+    }
+
+    SettingsEntries e = o.settings;
+    std::vector<std::string> notes;
+    if (e.ThresOption == 1 && !PrepareBondTypes(m, o, e, sink, notes))
+        return fail(LastMessage(sink, seen, "The distance search failed."));
+    if (e.ThresOption == 2 && !PreparePerCentre(m, o, e, sink, notes))
+        return fail(LastMessage(sink, seen, "The distance search failed."));
+    TakeWarnings(sink, seen, r);
+    for (auto& n : notes) r.warnings.push_back(n);
+    if (std::string msg = ApplySettings(m, e); !msg.empty()) return fail(msg);
+    m.ShowCations = !o.anionView;
+    m.DetailedResults = o.detailed;
+    m.Omit = o.omitZeroWeight && !m.ExZeroW;
+    m.AutoSave = false;
+
+    if (!Calculate(m, sink)) return fail(LastMessage(sink, seen, "The calculation failed."));
+    const int ca = m.ShowCations ? 1 : 2;
+    r.bvSource = m.BVParmSource;
+    FillRow(m, ca, r);
+    const int kind = ReportKind(o, false);
+    ReportLines report = LoadResults(m, kind, sink);
+    TakeWarnings(sink, seen, r);
+    const bool saving = o.save || !o.outDir.empty();
+    if (saving) {
+        std::string path = ReportPath(m, o, kind);
+        if (!WriteTextLines(path, report, sink)) return fail(LastMessage(sink, seen, "Cannot write " + path + "."));
+        r.written.push_back(path);
+    }
+    ReportLines shown = std::move(report);
+    if (o.geometry) {
+        if (!RunPolyhedronGeometry(m, sink)) {
+            r.report = JoinLf(shown);
+            return fail(LastMessage(sink, seen, "The polyhedron geometry failed."));
+        }
+        const int gkind = ReportKind(o, true);
+        shown = LoadResults(m, gkind, sink);
+        TakeWarnings(sink, seen, r);
+        if (saving) {
+            std::string path = ReportPath(m, o, gkind);
+            if (!WriteTextLines(path, shown, sink)) return fail(LastMessage(sink, seen, "Cannot write " + path + "."));
+            r.written.push_back(path);
+        }
+    }
+    r.report = JoinLf(shown);
+    if (!o.csvFile.empty()) {
+        std::vector<std::string> rows = o.geometry ? BuildPolGeomCSV(m, ca, decimalSeparator)
+                                                   : BuildCSV(m, ca, decimalSeparator);
+        if (!WriteTextLines(o.csvFile, rows, sink)) return fail(LastMessage(sink, seen, "Cannot write " + o.csvFile + "."));
+        r.written.push_back(o.csvFile);
+    }
+    if (!o.jsonFile.empty()) {
+        std::string msg = WriteBytes(o.jsonFile, JsonText(StructureJson(m, o.geometry)));
+        if (!msg.empty()) return fail(msg);
+        r.written.push_back(o.jsonFile);
+    }
+    TakeWarnings(sink, seen, r);
+    r.ok = true;
+    r.row.ok = true;
+    for (const auto& w : r.warnings) r.row.message += (r.row.message.empty() ? "" : " | ") + w;
+    return r;
+}
+
+
+}  // namespace quarzel::cli

@@ -1,0 +1,19 @@
+// One input file from reading to reports: the work a batch thread does, on a Model of its own.
+#pragma once
+
+#include <string>
+
+#include "cli/file_list.hpp"
+#include "cli/file_outcome.hpp"
+#include "cli/options.hpp"
+
+namespace quarzel::cli {
+
+// Reads, calculates and reports one file as the options ask; never prints. decimalSeparator is
+// the user's locale decimal separator (it chooses the CSV field separator).
+FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::string& decimalSeparator);
+
+// Report kind shown for the options: 1..4 charge distribution, 5..8 with --geometry.
+int ReportKind(const CliOptions& o, bool geometry);
+
+}  // namespace quarzel::cli

@@ -1,0 +1,76 @@
+// The list of input files of a run: files as given, folders searched recursively for *.cif.
+#include "cli/file_list.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <system_error>
+
+#include "input/cif_reader.hpp"
+
+namespace quarzel::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HasCifExtension(const fs::path& p) {
+    std::string ext = p.extension().string();
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext == ".cif";
+}
+
+}  // namespace
+
+std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& inputs) {
+    std::vector<InputFile> files;
+    for (const std::string& in : inputs) {
+        std::error_code ec;
+        fs::file_status st = fs::status(in, ec);
+        if (ec || !fs::exists(st)) {
+            files.push_back({in, "No such file or folder."});
+            continue;
+        }
+        if (!fs::is_directory(st)) {
+            files.push_back({in, ""});
+            continue;
+        }
+        std::vector<std::string> found;
+        fs::recursive_directory_iterator it(in, fs::directory_options::skip_permission_denied, ec), end;
+        if (ec) {
+            files.push_back({in, "Cannot read the folder: " + ec.message() + "."});
+            continue;
+        }
+        for (; it != end; it.increment(ec)) {
+            if (ec) break;
+            std::error_code ec2;
+            if (it->is_regular_file(ec2) && HasCifExtension(it->path())) found.push_back(it->path().string());
+        }
+        std::sort(found.begin(), found.end());
+        for (auto& f : found) files.push_back({f, ""});
+    }
+    // The same file twice would be calculated twice and written twice at the same moment.
+    std::set<std::string> seen;
+    std::vector<InputFile> unique;
+    for (auto& f : files) {
+        std::error_code ec;
+        std::string key = f.error.empty() ? fs::weakly_canonical(f.path, ec).string() : f.path;
+        if (ec) key = f.path;
+        if (seen.insert(key).second) unique.push_back(std::move(f));
+    }
+    return unique;
+}
+
+void MarkNameClashes(std::vector<InputFile>& files, const std::string& outDir) {
+    std::map<std::string, std::string> first;  // report name -> first file with it
+    for (auto& f : files) {
+        if (!f.error.empty()) continue;
+        auto [it, inserted] = first.emplace(CifTitle(f.path), f.path);
+        if (!inserted)
+            f.error = "Same name as " + it->second + "; its reports would replace those in " + outDir + ".";
+    }
+}
+
+}  // namespace quarzel::cli

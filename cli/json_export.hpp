@@ -1,0 +1,21 @@
+// Every result of one calculated structure as one JSON document (layout in docs/json-schema.md).
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "model/atoms.hpp"
+
+namespace quarzel::cli {
+
+// Version of the document layout; raised whenever a key changes meaning or disappears.
+inline constexpr int kJsonSchemaVersion = 1;
+
+// The document of a calculated model; geometry = true adds the polyhedron-geometry results of
+// the centres of the calculated direction (after RunPolyhedronGeometry).
+nlohmann::ordered_json StructureJson(const Model& m, bool geometry);
+
+// The document as text, indented by two spaces. Texts from the file that are not valid UTF-8
+// (labels, symbols) get U+FFFD for each bad byte sequence instead of failing the whole document.
+std::string JsonText(const nlohmann::ordered_json& doc);
+
+}  // namespace quarzel::cli

@@ -1,0 +1,25 @@
+// The --table summary across files: one row per input file, as CSV or JSON Lines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/file_outcome.hpp"
+
+namespace quarzel::cli {
+
+// Column titles of the CSV form (the JSON Lines keys are given in docs/json-schema.md).
+std::vector<std::string> TableColumns();
+
+// CSV lines (no line ends), header first. sep is "," or ";" (from the locale); a field that
+// holds sep, a quote or a line break is quoted, quotes doubled. Numbers use ".".
+std::vector<std::string> TableCsvLines(const std::vector<TableRow>& rows, const std::string& sep);
+
+// One JSON object per row, no line ends; numbers at full precision, absent numbers as null.
+std::vector<std::string> TableJsonLines(const std::vector<TableRow>& rows);
+
+// Writes the table to path: .jsonl as UTF-8 JSON Lines (LF), anything else as CSV in the
+// program's text-file form (UTF-8 with byte-order mark, CR LF). Returns "" or an error message.
+std::string WriteTable(const std::string& path, const std::vector<TableRow>& rows, const std::string& sep);
+
+}  // namespace quarzel::cli
