@@ -111,12 +111,19 @@ void CentreBVS(TAtoms& c, bool cationCentre, ParmLookup& lookup, bool& noBVS) {
             for (const Species& sl : ligand) {
                 const Species& cat = cationCentre ? sc : sl;
                 const Species& an = cationCentre ? sl : sc;
-                const std::string key = BVSearchKey(cat.symbol, cat.valence, an.symbol, an.valence);
+                std::string key = BVSearchKey(cat.symbol, cat.valence, an.symbol, an.valence);
                 // A species without symbol or valence would make a key of mostly blanks that
                 // matches unrelated lines; it counts as not found.
                 const bool complete = !cat.symbol.empty() && !cat.valence.empty() &&
                                       !an.symbol.empty() && !an.valence.empty();
-                const std::optional<Parm> p = complete ? lookup.Find(key) : std::nullopt;
+                std::optional<Parm> p = complete ? lookup.Find(key) : std::nullopt;
+                if (!p && complete) {
+                    // Files that write oxidation numbers as 2.000 would otherwise never match the
+                    // parameter tables, which write whole valences as 2.
+                    const std::string whole = BVSearchKey(cat.symbol, WholeValenceText(cat.valence), an.symbol,
+                                                          WholeValenceText(an.valence));
+                    if (whole != key && (p = lookup.Find(whole))) key = whole;
+                }
                 if (!p) {
                     if (c.HasBVS) c.RoSearch = key;  // the centre's first failure is reported
                     c.HasBVS = false;
@@ -154,6 +161,16 @@ void CentreBVS(TAtoms& c, bool cationCentre, ParmLookup& lookup, bool& noBVS) {
 }
 
 }  // namespace
+
+std::string WholeValenceText(const std::string& v) {
+    if (v.find('.') == std::string::npos) return v;
+    try {
+        const double x = xStrToFloat(v);
+        if (x == std::round(x) && std::fabs(x) < 100) return FF("0", x);
+    } catch (const ConversionError&) {
+    }
+    return v;
+}
 
 std::string BVSearchKey(const std::string& C, const std::string& VC, const std::string& A,
                         const std::string& VA) {

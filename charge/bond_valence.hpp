@@ -35,6 +35,10 @@ bool ReadBVParmFile(const std::string& path, std::vector<std::string>& lines);
 std::string BVSearchKey(const std::string& C, const std::string& VC, const std::string& A,
                         const std::string& VA);
 
+// A valence text written with decimals that is a whole number ("2.000", "-1.0") as the whole
+// number ("2", "-1"); any other text unchanged. Tried when the key as read is not found.
+std::string WholeValenceText(const std::string& v);
+
 // Index of the first line from kBVParmFirstLine on that contains key, or -1.
 int FindBVLine(const std::vector<std::string>& lines, const std::string& key);
 

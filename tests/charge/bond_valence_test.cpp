@@ -294,5 +294,21 @@ TEST(BondValence, SharedParameterFile_SiOFromBrown2011) {
     EXPECT_NEAR(m.AC[1].BVS, 4.0, 1e-9);
 }
 
+TEST(BondValence, WholeValencesWrittenWithDecimalsStillFindTheirPair) {
+    EXPECT_EQ(WholeValenceText("1.000"), "1");
+    EXPECT_EQ(WholeValenceText("-2.0"), "-2");
+    EXPECT_EQ(WholeValenceText("2.5"), "2.5");
+    EXPECT_EQ(WholeValenceText("4"), "4");
+    Model m;
+    AddSite(m, 1, "Si1", "Si", 4, 3, "Si 4.000 1");
+    AddSite(m, 2, "O1", "O", -2, 6, "O -2.000 1");
+    for (int k = 1; k <= 4; ++k) AddBond(m, 1, 1, kR0SiO);
+    FinishPolyhedra(m);
+    CalculateBVSWith(m, TinyTable());
+    EXPECT_TRUE(m.AC[1].HasBVS);
+    EXPECT_NEAR(m.AC[1].BVS, 4.0, kValenceTol);
+    EXPECT_EQ(m.AC[1].RoSearch, "Si 4   O  -2");
+}
+
 }  // namespace
 }  // namespace quarzel

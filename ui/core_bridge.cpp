@@ -1,0 +1,85 @@
+// Calls into the core library: the window computes nothing itself.
+#include "ui/core_bridge.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "coordination/distance_search.hpp"
+#include "geometry/pol_geometry.hpp"
+#include "geometry/second_sphere.hpp"
+#include "input/cif_reader.hpp"
+#include "input/site_table.hpp"
+#include "model/main_calc.hpp"
+#include "model/text_helpers.hpp"
+#include "report/csv_export.hpp"
+#include "report/pol_csv.hpp"
+#include "report/report_file.hpp"
+#include "report/results.hpp"
+
+namespace quarzel::ui {
+
+bool OpenStructure(Model& m, const std::string& path, MessageSink& sink) {
+    return ReadCifFile(m, path, sink);
+}
+
+std::vector<std::array<std::string, 9>> ShownSiteRows(const Model& m) {
+    return ShownSiteTable(m);
+}
+
+bool RunCalculation(Model& m, MessageSink& sink) {
+    return Calculate(m, sink);
+}
+
+bool RunGeometry(Model& m, MessageSink& sink) {
+    return RunPolyhedronGeometry(m, sink);
+}
+
+void PrepareSettings(Model& m, MessageSink& sink) {
+    InitializeRecords(m);
+    GetDistances(m, sink);
+    if (!m.GotMaxLengths) GetMaxBondLengths(m);
+}
+
+void SecondSphere(Model& m, int ca, MessageSink& sink) {
+    quarzel::SecondSphere(m, ca, sink);
+}
+
+std::vector<std::string> BuildReport(Model& m, int kind, MessageSink& sink) {
+    return LoadResults(m, kind, sink);
+}
+
+std::vector<std::string> SectionList(int kind) {
+    return SectionItems(kind);
+}
+
+std::string AutosaveFile(const Model& m, int kind) {
+    return AutosavePath(m, kind);
+}
+
+bool WriteLines(const std::string& path, const std::vector<std::string>& lines, MessageSink& sink) {
+    return WriteTextLines(path, lines, sink);
+}
+
+bool WriteCsv(Model& m, int kind, const std::string& path, const std::string& decimalSeparator,
+              MessageSink& sink) {
+    const int ca = kind == 2 || kind == 6 ? 1 : 2;
+    if (kind == 2 || kind == 4) return SaveCSV(m, ca, path, decimalSeparator, sink);
+    return SavePolGeomCSV(m, ca, path, decimalSeparator, sink);
+}
+
+std::string FormatNumber(const std::string& pattern, double v) { return FF(pattern, v); }
+
+std::string FullPrecision(double v) { return xFloatToStr(v); }
+
+bool ReadNumber(const std::string& text, double& v) {
+    // Whole text, "." as decimal point, no blanks or thousands separators.
+    if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (*first == '+') ++first;
+    const auto r = std::from_chars(first, last, v);
+    return r.ec == std::errc() && r.ptr == last && std::isfinite(v);
+}
+
+}  // namespace quarzel::ui

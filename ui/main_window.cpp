@@ -1,0 +1,572 @@
+// Main window: controls, enabling rules and the handlers that run the core's stages.
+#include "ui/main_window.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "ui/about_dialog.hpp"
+#include "ui/core_bridge.hpp"
+#include "ui/fonts.hpp"
+#include "ui/report_view.hpp"
+#include "ui/settings_dialog.hpp"
+
+namespace quarzel::ui {
+
+namespace {
+
+const int kSiteColumnWidths[12] = {35, 123, 160, 74, 70, 75, 75, 75, 68, 1, 1, 1};
+const char* const kSiteColumnTitles[12] = {"No.", "Label", "Site population", "Oxidation nr.",
+                                           "Multiplicity", "X", "Y", "Z", "Occupancy", "Ro", "",
+                                           "Symbol"};
+const char* const kCellNames[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
+const char* const kCellPanelNames[6] = {"aPanel",     "bPanel",    "cPanel",
+                                        "alphaPanel", "betaPanel", "gammaPanel"};
+const char* const kAnionCentred = ">> Anion-centered";
+const char* const kCationCentred = ">> Cation-centered";
+const char* const kGeometry = "Coordination geometry";
+const char* const kChargeDistribution = "Charge distribution";
+const int kMaxRecent = 8;
+
+QLabel* MakePanel(const char* name) {
+    auto* panel = new QLabel;
+    panel->setObjectName(name);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setMinimumWidth(70);
+    panel->setAlignment(Qt::AlignCenter);
+    return panel;
+}
+
+QPushButton* MakeButton(const char* name, const char* caption, bool enabled) {
+    auto* b = new QPushButton(QString::fromUtf8(caption));
+    b->setObjectName(name);
+    b->setEnabled(enabled);
+    return b;
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent),
+      model_(std::make_unique<Model>()),
+      sink_(this),
+      chooser_(std::make_unique<DialogFileChooser>()) {
+    setObjectName("Ostrel");
+    setWindowTitle(QString::fromUtf8(kWindowCaption));
+    setMaximumSize(2560, 1440);
+    BuildWidgets();
+    BuildMenu();
+    // The core's status line names the bond-valence parameters in use.
+    sink_.onStatus = [this](const std::string& text) { bvParmStatus_->setText(Q(text)); };
+    // Start-up settings.
+    detailedResults_->setChecked(false);
+    SetDefaultSettings(*model_);
+    UpdateBVParmStatus();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::SetFileChooser(std::unique_ptr<FileChooser> chooser) { chooser_ = std::move(chooser); }
+
+void MainWindow::BuildWidgets() {
+    auto* central = new QWidget;
+    auto* halves = new QHBoxLayout(central);
+
+    // ----- left half: the structure -----
+    auto* left = new QWidget;
+    auto* lv = new QVBoxLayout(left);
+    lv->setContentsMargins(0, 0, 0, 0);
+
+    auto* fileRow = new QHBoxLayout;
+    openFileButton_ = MakeButton("OpenFileButton", "Open...", true);
+    fileNamePanel_ = MakePanel("FileNamePanel");
+    fileNamePanel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    fileNamePanel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    fileRow->addWidget(openFileButton_);
+    fileRow->addWidget(fileNamePanel_, 1);
+    lv->addLayout(fileRow);
+
+    auto* buttonRow = new QHBoxLayout;
+    bondsButton_ = MakeButton("BondsButton", "Calculation settings...", false);
+    calculateButton_ = MakeButton("CalculateButton", "Calculate", false);
+    saveAsButton_ = MakeButton("SaveAsButton", "Save as...", false);
+    aboutButton_ = MakeButton("AboutButton", "About...", true);
+    quitButton_ = MakeButton("QuitButton", "Quit", true);
+    for (auto* b : {bondsButton_, calculateButton_, saveAsButton_, aboutButton_, quitButton_})
+        buttonRow->addWidget(b);
+    buttonRow->addStretch();
+    lv->addLayout(buttonRow);
+
+    auto* checkRow = new QHBoxLayout;
+    detailedResults_ = new QCheckBox(QStringLiteral("Detailed results        "));
+    detailedResults_->setObjectName("DetailedResults");
+    omitCheckBox_ = new QCheckBox(QStringLiteral("Show zero-weight bonds"));
+    omitCheckBox_->setObjectName("OmitCheckBox");
+    omitCheckBox_->setChecked(true);
+    autosaveCheck_ = new QCheckBox(QStringLiteral("Autosave results"));
+    autosaveCheck_->setObjectName("AutosaveCheck");
+    checkRow->addWidget(detailedResults_);
+    checkRow->addWidget(omitCheckBox_);
+    checkRow->addWidget(autosaveCheck_);
+    checkRow->addStretch();
+    lv->addLayout(checkRow);
+
+    auto* cellRow = new QHBoxLayout;
+    auto* cellBox = new QGroupBox(QStringLiteral("  Unit-cell  "));
+    auto* cellGrid = new QGridLayout(cellBox);
+    for (int i = 0; i < 6; ++i) {
+        auto* label = new QLabel(QString::fromLatin1(kCellNames[i]));
+        label->setAlignment(Qt::AlignCenter);
+        cellPanels_[i] = MakePanel(kCellPanelNames[i]);
+        cellGrid->addWidget(label, 0, i);
+        cellGrid->addWidget(cellPanels_[i], 1, i);
+    }
+    auto* sgBox = new QGroupBox(QStringLiteral("  Space group  "));
+    auto* sgLayout = new QVBoxLayout(sgBox);
+    spaceGroupPanel_ = MakePanel("SpaceGroupPanel");
+    spaceGroupPanel_->setMinimumWidth(120);
+    sgLayout->addWidget(spaceGroupPanel_);
+    cellRow->addWidget(cellBox, 3);
+    cellRow->addWidget(sgBox, 1);
+    lv->addLayout(cellRow);
+
+    cifTime_ = new QLabel(QStringLiteral("Time elapsed:"));
+    cifTime_->setObjectName("CifTime");
+    cifTime_->setVisible(false);
+    auto* atomsRow = new QHBoxLayout;
+    atomsRow->addWidget(new QLabel(QStringLiteral("Atoms")));
+    atomsRow->addStretch();
+    atomsRow->addWidget(cifTime_);
+    lv->addLayout(atomsRow);
+
+    sg2_ = new QTableWidget(0, 12);
+    sg2_->setObjectName("SG2");
+    sg2_->setFont(FixedPitchFont(9));
+    sg2_->verticalHeader()->setVisible(false);
+    sg2_->horizontalHeader()->setMinimumSectionSize(1);
+    // Column titles in a small, narrow sans font so they fit the fixed column widths.
+    QFont headerFont = sg2_->horizontalHeader()->font();
+    headerFont.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"),
+                            QStringLiteral("Liberation Sans")});
+    headerFont.setStretch(QFont::SemiCondensed);
+    headerFont.setPointSize(8);
+    sg2_->horizontalHeader()->setFont(headerFont);
+    sg2_->verticalHeader()->setDefaultSectionSize(QFontMetrics(sg2_->font()).height() + 4);
+    sg2_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sg2_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QStringList titles;
+    for (const char* t : kSiteColumnTitles) titles << QString::fromLatin1(t);
+    sg2_->setHorizontalHeaderLabels(titles);
+    SetDefaultColumnWidths();
+    connect(sg2_, &QTableWidget::cellDoubleClicked, this, [this] { SetDefaultColumnWidths(); });
+    connect(sg2_->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            [this] { SetDefaultColumnWidths(); });
+    lv->addWidget(sg2_, 1);
+    lv->addWidget(new QLabel(QStringLiteral("(*) - symmetry generated atoms")));
+
+    // ----- right half: the report -----
+    auto* right = new QWidget;
+    auto* rv = new QVBoxLayout(right);
+    rv->setContentsMargins(0, 0, 0, 0);
+    auto* viewRow = new QHBoxLayout;
+    showXCenteredButton_ = MakeButton("ShowXCenteredButton", kAnionCentred, false);
+    polGeomButton_ = MakeButton("PolGeomButton", kGeometry, false);
+    sectionComboLabel_ = new QLabel(QStringLiteral("Go to section:"));
+    sectionComboLabel_->setObjectName("SectionComboLabel");
+    sectionComboLabel_->setEnabled(false);
+    sectionCombo_ = new QComboBox;
+    sectionCombo_->setObjectName("SectionCombo");
+    sectionCombo_->setFont(FixedPitchFont(9));
+    sectionCombo_->setEnabled(false);
+    sectionCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    sectionCombo_->setMinimumContentsLength(20);
+    viewRow->addWidget(showXCenteredButton_);
+    viewRow->addWidget(polGeomButton_);
+    viewRow->addWidget(sectionComboLabel_);
+    viewRow->addWidget(sectionCombo_, 1);
+    rv->addLayout(viewRow);
+    memo1_ = new QPlainTextEdit;
+    memo1_->setObjectName("Memo1");
+    memo1_->setReadOnly(true);
+    memo1_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo1_->setFont(FixedPitchFont(10));
+    memo1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    rv->addWidget(memo1_, 1);
+
+    halves->addWidget(left, 1);
+    halves->addWidget(right, 1);
+    setCentralWidget(central);
+
+    bvParmStatus_ = new QLabel;
+    bvParmStatus_->setObjectName("BVParmStatus");
+    statusBar()->addPermanentWidget(bvParmStatus_);
+
+    connect(openFileButton_, &QPushButton::clicked, this, &MainWindow::OpenCifFile);
+    connect(bondsButton_, &QPushButton::clicked, this, &MainWindow::BondsButtonClick);
+    connect(calculateButton_, &QPushButton::clicked, this, &MainWindow::CalculateButtonClick);
+    connect(saveAsButton_, &QPushButton::clicked, this, &MainWindow::SaveAsButtonClick);
+    connect(aboutButton_, &QPushButton::clicked, this, &MainWindow::AboutButtonClick);
+    connect(quitButton_, &QPushButton::clicked, this, &QWidget::close);
+    connect(detailedResults_, &QCheckBox::clicked, this, [this] { SectionCom(); });
+    connect(omitCheckBox_, &QCheckBox::clicked, this, [this] { OmitCheckBoxClick(); });
+    connect(autosaveCheck_, &QCheckBox::clicked, this, [this] { AutosaveCheckClick(); });
+    connect(showXCenteredButton_, &QPushButton::clicked, this, [this] { ShowXCenteredButtonClick(); });
+    connect(polGeomButton_, &QPushButton::clicked, this, [this] { PolGeomButtonClick(); });
+    connect(sectionCombo_, &QComboBox::activated, this, [this](int i) { SectionComboSelect(i); });
+}
+
+void MainWindow::BuildMenu() {
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    QAction* open = file->addAction(tr("&Open..."), this, &MainWindow::OpenCifFile);
+    open->setShortcut(QKeySequence::Open);
+    recentMenu_ = file->addMenu(tr("Open &recent"));
+    recentMenu_->setObjectName("RecentMenu");
+    file->addSeparator();
+    QAction* bvparm = file->addAction(tr("&Bond-valence parameter file..."), this,
+                                      &MainWindow::ChooseBVParmFile);
+    bvparm->setObjectName("BVParmAction");
+    QAction* bvdefault = file->addAction(tr("&Default bond-valence parameters"), this, [this] {
+        model_->BVParmPath.clear();
+        model_->BVParmSource.clear();
+        QSettings().remove("bvparmPath");
+        UpdateBVParmStatus();
+        if (loaded_) calculateButton_->setEnabled(true);
+    });
+    bvdefault->setObjectName("BVParmDefaultAction");
+    file->addSeparator();
+    QAction* quit = file->addAction(tr("&Quit"), this, &QWidget::close);
+    quit->setShortcut(QKeySequence::Quit);
+    QSettings settings;
+    model_->BVParmPath = settings.value("bvparmPath").toString().toStdString();
+    FillRecentMenu();
+}
+
+void MainWindow::SetDefaultColumnWidths() {
+    for (int i = 0; i < 12; ++i) sg2_->setColumnWidth(i, kSiteColumnWidths[i]);
+}
+
+// ----- opening a file -----
+
+void MainWindow::OpenCifFile() {
+    QString dir = currentFile_.isEmpty() ? QDir::currentPath() : QFileInfo(currentFile_).path();
+    const QString path = chooser_->OpenFile(this, tr("Open"), dir, QStringLiteral("CIF files (*.cif);;All files (*)"));
+    // A cancelled dialog changes nothing: the structure and its last results stay usable.
+    if (path.isEmpty()) return;
+    OpenPath(path);
+}
+
+bool MainWindow::OpenPath(const QString& name) {
+    const QString path = QFileInfo(name).absoluteFilePath();
+    // The reader leaves the model untouched when the file fails half-way, so the previous
+    // structure, its results and the window stay exactly as they were.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = OpenStructure(*model_, QDir::toNativeSeparators(path).toStdString(), sink_);
+    QApplication::restoreOverrideCursor();
+    if (!ok) return false;
+    loaded_ = true;
+    ShowStructure(path);
+    return true;
+}
+
+void MainWindow::ShowStructure(const QString& path) {
+    Model& m = *model_;
+    currentFile_ = QFileInfo(path).absoluteFilePath();
+    setWindowTitle(QString::fromUtf8(kWindowCaption) + " - " + QFileInfo(path).fileName());
+    AddRecentFile(currentFile_);
+
+    // Report side back to "nothing calculated".
+    sectionCombo_->clear();
+    sectionCombo_->setEnabled(false);
+    sectionComboLabel_->setEnabled(false);
+    showXCenteredButton_->setText(kAnionCentred);
+    showXCenteredButton_->setEnabled(false);
+    polGeomButton_->setText(kGeometry);
+    polGeomButton_->setEnabled(false);
+    saveAsButton_->setEnabled(false);
+    memo1_->clear();
+    lines_.clear();
+    currentResults_ = 0;
+
+    // File name: left-aligned when it fits, else right-aligned so the end of the path shows.
+    const QString shown = " " + QDir::toNativeSeparators(path) + " ";
+    const int width = fileNamePanel_->fontMetrics().horizontalAdvance(shown);
+    fileNamePanel_->setAlignment((width <= fileNamePanel_->contentsRect().width() ? Qt::AlignLeft
+                                                                                  : Qt::AlignRight) |
+                                 Qt::AlignVCenter);
+    fileNamePanel_->setText(shown);
+    fileNamePanel_->setToolTip(QDir::toNativeSeparators(path));
+
+    const std::string* cell[6] = {&m.a, &m.b, &m.c, &m.alpha, &m.beta, &m.gamma};
+    for (int i = 0; i < 6; ++i) cellPanels_[i]->setText(Q(*cell[i]));
+    spaceGroupPanel_->setText(Q(m.spacegroup));
+
+    const auto rows = ShownSiteRows(m);
+    const int n = static_cast<int>(rows.size());
+    sg2_->clearContents();
+    // A short table gets empty rows below it, as a long one fills the grid.
+    sg2_->setRowCount(n < 100 ? 199 : n);
+    for (int r = 0; r < n; ++r)
+        for (int col = 0; col <= 8; ++col)
+            sg2_->setItem(r, col, new QTableWidgetItem(Q(rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(col)])));
+
+    cifTime_->setText("Time elapsed: " + Q(FormatNumber("0.000", m.timeelapsed2)) + " s");
+    cifTime_->setVisible(true);
+
+    bondsButton_->setEnabled(true);
+    calculateButton_->setEnabled(true);
+    calculateButton_->setFocus();
+}
+
+// ----- calculation and reports -----
+
+void MainWindow::SyncReportOptions() {
+    Model& m = *model_;
+    m.DetailedResults = detailedResults_->isChecked();
+    m.Omit = !omitCheckBox_->isChecked();
+    m.AutoSave = autosaveCheck_->isChecked();
+}
+
+void MainWindow::CalculateButtonClick() { Calculate(); }
+
+void MainWindow::Calculate() {
+    Model& m = *model_;
+    if (!loaded_) return;
+    SyncReportOptions();
+    polGeomButton_->setText(kGeometry);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = RunCalculation(m, sink_);
+    QApplication::restoreOverrideCursor();
+    UpdateBVParmStatus();
+    if (!ok) {
+        // The records no longer hold the shown results: nothing may be built or saved from them
+        // until a calculation succeeds; the view switch stays so the other view can be tried.
+        m.Calculated = false;
+        polGeomButton_->setEnabled(false);
+        saveAsButton_->setEnabled(false);
+        return;
+    }
+    ShowReport(ReportKind(false, m.ShowCations, detailedResults_->isChecked()));
+    m.Calculated = true;
+    calculateButton_->setEnabled(false);
+    showXCenteredButton_->setEnabled(true);
+    polGeomButton_->setEnabled(true);
+}
+
+void MainWindow::ShowReport(int kind) {
+    Model& m = *model_;
+    SyncReportOptions();
+    // Build.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    lines_ = BuildReport(m, kind, sink_);
+    QApplication::restoreOverrideCursor();
+    if (!autosaveCheck_->isChecked()) saveAsButton_->setEnabled(true);
+
+    // Show.
+    QStringList text;
+    text.reserve(static_cast<qsizetype>(lines_.size()));
+    for (const auto& line : lines_) text << Q(line);
+    memo1_->setPlainText(text.join('\n'));
+    currentResults_ = kind;
+
+    // Autosave next to the input file; a failure is reported and changes nothing else.
+    if (autosaveCheck_->isChecked()) WriteLines(AutosaveFile(m, kind), lines_, sink_);
+
+    // Section list and boxes.
+    QStringList items;
+    for (const auto& item : SectionList(kind)) items << Q(item);
+    if (!items.isEmpty()) {
+        sectionCombo_->setEnabled(true);
+        sectionCombo_->clear();
+        sectionCombo_->addItems(items);
+        sectionCombo_->setCurrentIndex(0);
+        sectionComboLabel_->setEnabled(true);
+        if (kind == 1 || kind == 3) {
+            if (m.ExZeroW) {
+                omitCheckBox_->setChecked(false);
+                omitCheckBox_->setEnabled(false);
+            } else {
+                omitCheckBox_->setEnabled(true);
+            }
+        } else {
+            omitCheckBox_->setEnabled(false);
+        }
+    } else {
+        sectionCombo_->setEnabled(false);
+        sectionCombo_->setCurrentIndex(-1);
+        sectionComboLabel_->setEnabled(false);
+        omitCheckBox_->setEnabled(false);
+    }
+    detailedResults_->setEnabled(true);
+}
+
+void MainWindow::SectionCom() {
+    Model& m = *model_;
+    if (m.Calculated)
+        ShowReport(ReportKind(m.ShowingPolGeom, m.ShowCations, detailedResults_->isChecked()));
+    if (!m.ShowingPolGeom && detailedResults_->isChecked()) {
+        sectionCombo_->setEnabled(true);
+        sectionComboLabel_->setEnabled(true);
+    }
+}
+
+void MainWindow::OmitCheckBoxClick() {
+    if (model_->Calculated && currentResults_ != 0) ShowReport(currentResults_);
+}
+
+void MainWindow::AutosaveCheckClick() {
+    saveAsButton_->setEnabled(!autosaveCheck_->isChecked() && model_->Calculated);
+    // Only a read structure can be calculated.
+    calculateButton_->setEnabled(loaded_);
+}
+
+void MainWindow::ShowXCenteredButtonClick() {
+    Model& m = *model_;
+    polGeomButton_->setText(kGeometry);
+    if (showXCenteredButton_->text() == kAnionCentred) {
+        m.ShowCations = false;
+        showXCenteredButton_->setText(kCationCentred);
+    } else {
+        m.ShowCations = true;
+        showXCenteredButton_->setText(kAnionCentred);
+    }
+    Calculate();
+}
+
+void MainWindow::PolGeomButtonClick() {
+    Model& m = *model_;
+    if (polGeomButton_->text() == kChargeDistribution) {
+        polGeomButton_->setText(kGeometry);
+        showXCenteredButton_->setEnabled(true);
+        Calculate();
+        return;
+    }
+    if (!m.Calculated) return;
+    m.ShowingPolGeom = true;
+    polGeomButton_->setText(kChargeDistribution);
+    const bool detailed = detailedResults_->isChecked();
+    showXCenteredButton_->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = RunGeometry(m, sink_);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        m.ShowingPolGeom = false;
+        polGeomButton_->setText(kGeometry);
+        showXCenteredButton_->setEnabled(true);
+        return;
+    }
+    m.ShowingPolGeom = true;
+    ShowReport(ReportKind(true, m.ShowCations, detailed));
+}
+
+void MainWindow::SectionComboSelect(int index) {
+    if (index < 0) return;
+    JumpToSection(memo1_, sectionCombo_->itemText(index));
+}
+
+// ----- settings -----
+
+void MainWindow::BondsButtonClick() {
+    if (!loaded_) return;
+    // The dialog works on a copy: its distance search must not overwrite the polyhedra of the
+    // shown results, which the detail and geometry switches still rebuild reports from.
+    auto work = std::make_unique<Model>(*model_);
+    PrepareSettings(*work, sink_);
+    SettingsDialog dialog(*work, this);
+    if (dialog.exec() != kSettingsAccepted) return;
+    CopySettings(*work, *model_);
+    calculateButton_->setEnabled(true);
+    omitCheckBox_->setChecked(!model_->ExZeroW);
+}
+
+// ----- saving -----
+
+void MainWindow::SaveAsButtonClick() {
+    Model& m = *model_;
+    const SaveChoice choice = SaveAsChoice(currentResults_);
+    if (choice.filters.isEmpty()) return;
+    const QString suggested = QDir(Q(m.OutPath)).filePath(Q(m.Title) + choice.suffix);
+    int chosen = choice.preselected;
+    const QString path = chooser_->SaveFile(this, suggested, choice.filters, choice.preselected, chosen);
+    if (path.isEmpty()) return;
+    // A failed write shows a message naming the file; the shown report stays as it is.
+    const std::string file = QDir::toNativeSeparators(path).toStdString();
+    if (chosen == 1 && currentResults_ % 2 == 0) {
+        // The CSV field separator follows the user's decimal separator.
+        WriteCsv(m, currentResults_, file, QLocale().decimalPoint().toStdString(), sink_);
+    } else {
+        WriteLines(file, lines_, sink_);
+    }
+}
+
+// ----- about, bond-valence file, recent files -----
+
+void MainWindow::AboutButtonClick() {
+    if (!about_) about_ = new AboutDialog(this);
+    about_->show();
+    about_->raise();
+}
+
+void MainWindow::ChooseBVParmFile() {
+    const QString start = model_->BVParmPath.empty() ? QDir::currentPath()
+                                                     : QFileInfo(Q(model_->BVParmPath)).path();
+    const QString path = chooser_->OpenFile(this, tr("Bond-valence parameter file"), start,
+                                            QStringLiteral("Bond-valence parameters (*.cif);;All files (*)"));
+    if (path.isEmpty()) return;
+    model_->BVParmPath = QDir::toNativeSeparators(path).toStdString();
+    QSettings().setValue("bvparmPath", path);
+    UpdateBVParmStatus();
+    // The next calculation must read the new parameters.
+    if (loaded_) calculateButton_->setEnabled(true);
+}
+
+void MainWindow::UpdateBVParmStatus() {
+    const Model& m = *model_;
+    QString text;
+    if (!m.BVParmSource.empty())
+        text = "Bond-valence parameters: " + Q(m.BVParmSource);
+    else if (!m.BVParmPath.empty())
+        text = "Bond-valence parameters: " + Q(m.BVParmPath);
+    else
+        text = "Bond-valence parameters: bvsparm.cif if found, else the built-in table";
+    bvParmStatus_->setText(text);
+}
+
+void MainWindow::AddRecentFile(const QString& path) {
+    QSettings settings;
+    QStringList recent = settings.value("recentFiles").toStringList();
+    recent.removeAll(path);
+    recent.prepend(path);
+    while (recent.size() > kMaxRecent) recent.removeLast();
+    settings.setValue("recentFiles", recent);
+    FillRecentMenu();
+}
+
+void MainWindow::FillRecentMenu() {
+    recentMenu_->clear();
+    const QStringList recent = QSettings().value("recentFiles").toStringList();
+    for (const QString& path : recent)
+        recentMenu_->addAction(QDir::toNativeSeparators(path), this, [this, path] { OpenPath(path); });
+    recentMenu_->setEnabled(!recent.isEmpty());
+}
+
+}  // namespace quarzel::ui

@@ -1,0 +1,100 @@
+// The main window: structure on the left, one report at a time on the right, and their handlers.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+
+#include "model/atoms.hpp"
+#include "ui/box_sink.hpp"
+#include "ui/file_chooser.hpp"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace quarzel::ui {
+
+inline constexpr int kSettingsAccepted = 500;  // modal result of the settings dialog's OK
+inline const char* const kWindowCaption = "Q u a r z e l  v. 1.7";
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Replaces the open and save dialogs (tests answer them without a dialog).
+    void SetFileChooser(std::unique_ptr<FileChooser> chooser);
+    // Opens a structure file without asking for it; false when reading failed.
+    bool OpenPath(const QString& path);
+
+    Model& model() { return *model_; }
+    int currentResults() const { return currentResults_; }
+    const std::vector<std::string>& reportLines() const { return lines_; }
+
+public slots:
+    void OpenCifFile();
+    void BondsButtonClick();
+    void CalculateButtonClick();
+    void SaveAsButtonClick();
+    void AboutButtonClick();
+    void ChooseBVParmFile();
+
+private:
+    void BuildWidgets();
+    void BuildMenu();
+    void SetDefaultColumnWidths();
+    void ShowStructure(const QString& path);
+    void Calculate();
+    void ShowReport(int kind);
+    void SectionCom();
+    void OmitCheckBoxClick();
+    void AutosaveCheckClick();
+    void ShowXCenteredButtonClick();
+    void PolGeomButtonClick();
+    void SectionComboSelect(int index);
+    void SyncReportOptions();
+    void UpdateBVParmStatus();
+    void AddRecentFile(const QString& path);
+    void FillRecentMenu();
+
+    std::unique_ptr<Model> model_;
+    BoxSink sink_;
+    std::unique_ptr<FileChooser> chooser_;
+    std::vector<std::string> lines_;  // the shown report, line by line
+    int currentResults_ = 0;
+    bool loaded_ = false;             // a structure was read without error
+    QString currentFile_;
+
+    QPushButton* openFileButton_ = nullptr;
+    QLabel* fileNamePanel_ = nullptr;
+    QPushButton* bondsButton_ = nullptr;
+    QPushButton* calculateButton_ = nullptr;
+    QPushButton* saveAsButton_ = nullptr;
+    QPushButton* quitButton_ = nullptr;
+    QPushButton* aboutButton_ = nullptr;
+    QCheckBox* detailedResults_ = nullptr;
+    QCheckBox* omitCheckBox_ = nullptr;
+    QCheckBox* autosaveCheck_ = nullptr;
+    QLabel* cellPanels_[6] = {};
+    QLabel* spaceGroupPanel_ = nullptr;
+    QLabel* cifTime_ = nullptr;
+    QTableWidget* sg2_ = nullptr;
+    QPushButton* showXCenteredButton_ = nullptr;
+    QPushButton* polGeomButton_ = nullptr;
+    QLabel* sectionComboLabel_ = nullptr;
+    QComboBox* sectionCombo_ = nullptr;
+    QPlainTextEdit* memo1_ = nullptr;
+    QLabel* bvParmStatus_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QWidget* about_ = nullptr;
+};
+
+}  // namespace quarzel::ui

@@ -1,0 +1,698 @@
+// The main window: start state, enabling rules, opening, calculating, views, saving, settings.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QtTest>
+
+#include "ui/core_bridge.hpp"
+#include "ui/main_window.hpp"
+#include "ui/report_view.hpp"
+#include "ui/settings_dialog.hpp"
+#include "ui/tests/modal_helper.hpp"
+
+using namespace quarzel;
+using namespace quarzel::ui;
+using quarzel::ui::test::MessageCatcher;
+using quarzel::ui::test::WhenModal;
+
+namespace {
+
+const QString kData = QStringLiteral(QUARZEL_SOURCE_DIR "/ui/tests/data");
+
+// Answers the open and save dialogs with prepared names and records what "Save as..." offered.
+class FakeChooser : public FileChooser {
+public:
+    QString openAnswer;
+    QString saveAnswer;
+    int saveFilter = 0;
+    QString offered;
+    QStringList offeredFilters;
+    int offeredFilter = -1;
+    QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override { return openAnswer; }
+    QString SaveFile(QWidget*, const QString& suggested, const QStringList& filters, int preselected,
+                     int& chosen) override {
+        offered = suggested;
+        offeredFilters = filters;
+        offeredFilter = preselected;
+        chosen = saveFilter;
+        return saveAnswer;
+    }
+};
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QString kExamples = QStringLiteral(QUARZEL_SOURCE_DIR "/examples");
+
+// A copy of a structure in its own folder, so reports are autosaved there: the bundled rutile
+// example (TiO2, Baur & Khan 1971) unless another file of the test data is named.
+QString CopyStructure(const QTemporaryDir& dir, const QString& name = "rutile.cif") {
+    const QString target = dir.filePath(name);
+    const QString source = name == "rutile.cif" ? kExamples + "/" + name : kData + "/" + name;
+    QFile::copy(source, target);
+    return target;
+}
+
+}  // namespace
+
+class MainWindowTests : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { test::IsolateSettings(settingsDir_); }
+    void init();
+    void cleanup();
+
+    void StartState_CaptionsAndEnabling();
+    void StartState_SiteGridColumns();
+    void AutosaveBeforeAnyFile_LeavesCalculateDisabled();
+    void About_IsModelessAndClosesWithOk();
+    void SaveAsChoices_OfferNameAndTypeByKind();
+    void JumpToSection_PutsTitleAtTopAndSelectsIt();
+
+    void Open_ShowsCellSitesAndTime();
+    void Open_FailureKeepsPreviousStructure();
+    void Open_CancelledDialogChangesNothing();
+    void Open_LongFileNameShowsItsEnd();
+    void Open_RemembersRecentFile();
+    void Calculate_ViewsDetailAndSections();
+    void Calculate_GeometryAndBack();
+    void Autosave_WritesEachShownReport();
+    void SaveAs_TextCsvAndWriteFailure();
+    void Settings_OkEnablesCalculateCancelKeepsSettings();
+    void Settings_PolyhedronThresholdsThroughManualCoordination();
+    void Calculate_FailedDistanceSearchBuildsNothingFromClearedRecords();
+    void SaveAs_CsvSeparatorFollowsUserDecimalSeparator();
+    void BVParmFile_ChosenFromMenuShowsInStatusBar();
+    void Examples_OpenAndCalculate();
+    void Screenshot();
+
+private:
+    QPushButton* Button(const char* name) { return w_->findChild<QPushButton*>(name); }
+    QCheckBox* Check(const char* name) { return w_->findChild<QCheckBox*>(name); }
+    QPlainTextEdit* Memo() { return w_->findChild<QPlainTextEdit*>("Memo1"); }
+
+    QTemporaryDir settingsDir_;
+    std::unique_ptr<MessageCatcher> boxes_;  // answers every message box of a test
+    MainWindow* w_ = nullptr;
+    FakeChooser* chooser_ = nullptr;
+};
+
+void MainWindowTests::init() {
+    boxes_ = std::make_unique<MessageCatcher>();
+    w_ = new MainWindow;
+    auto chooser = std::make_unique<FakeChooser>();
+    chooser_ = chooser.get();
+    w_->SetFileChooser(std::move(chooser));
+    w_->resize(1400, 900);
+    w_->show();
+}
+
+void MainWindowTests::cleanup() {
+    delete w_;
+    w_ = nullptr;
+    boxes_.reset();
+}
+
+void MainWindowTests::StartState_CaptionsAndEnabling() {
+    QCOMPARE(w_->windowTitle(), QString("Q u a r z e l  v. 1.7"));
+    struct Expect {
+        const char* name;
+        const char* caption;
+        bool enabled;
+    } buttons[] = {{"OpenFileButton", "Open...", true},
+                   {"BondsButton", "Calculation settings...", false},
+                   {"CalculateButton", "Calculate", false},
+                   {"SaveAsButton", "Save as...", false},
+                   {"QuitButton", "Quit", true},
+                   {"AboutButton", "About...", true},
+                   {"ShowXCenteredButton", ">> Anion-centered", false},
+                   {"PolGeomButton", "Coordination geometry", false}};
+    for (const Expect& e : buttons) {
+        QPushButton* b = Button(e.name);
+        QVERIFY2(b, e.name);
+        QCOMPARE(b->text(), QString(e.caption));
+        QCOMPARE(b->isEnabled(), e.enabled);
+    }
+    QCOMPARE(Check("DetailedResults")->text(), QString("Detailed results        "));
+    QVERIFY(!Check("DetailedResults")->isChecked());
+    QCOMPARE(Check("OmitCheckBox")->text(), QString("Show zero-weight bonds"));
+    QVERIFY(Check("OmitCheckBox")->isChecked());
+    QCOMPARE(Check("AutosaveCheck")->text(), QString("Autosave results"));
+    QVERIFY(!Check("AutosaveCheck")->isChecked());
+    QVERIFY(!w_->findChild<QComboBox*>("SectionCombo")->isEnabled());
+    QCOMPARE(w_->findChild<QLabel*>("SectionComboLabel")->text(), QString("Go to section:"));
+    QVERIFY(!w_->findChild<QLabel*>("SectionComboLabel")->isEnabled());
+    QVERIFY(w_->findChild<QLabel*>("CifTime")->isHidden());
+    QPlainTextEdit* memo = Memo();
+    QVERIFY(memo->isReadOnly());
+    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QVERIFY(QFontInfo(memo->font()).fixedPitch());
+    QVERIFY(memo->toPlainText().isEmpty());
+    // Structure on the left half, report on the right half.
+    QVERIFY(memo->mapTo(w_, QPoint(0, 0)).x() >= w_->width() / 2 - 20);
+    QVERIFY(w_->findChild<QTableWidget*>("SG2")->mapTo(w_, QPoint(0, 0)).x() < w_->width() / 2);
+    // Default settings.
+    const Model& m = w_->model();
+    QVERIFY(m.ShowCations);
+    QCOMPARE(m.ThresOption, 0);
+    QCOMPARE(m.EndItOption, 1);
+    QCOMPARE(m.MinDih, 170.0);
+    QCOMPARE(m.MaxSDist, 0.8);
+    QCOMPARE(m.Threshold, 0.005);
+    QCOMPARE(m.MAPDImprovement, 1.0);
+}
+
+void MainWindowTests::StartState_SiteGridColumns() {
+    auto* grid = w_->findChild<QTableWidget*>("SG2");
+    const QStringList titles = {"No.", "Label", "Site population", "Oxidation nr.", "Multiplicity", "X", "Y", "Z",
+                                "Occupancy", "Ro", "", "Symbol"};
+    const int widths[12] = {35, 123, 160, 74, 70, 75, 75, 75, 68, 1, 1, 1};
+    QCOMPARE(grid->columnCount(), 12);
+    for (int c = 0; c < 12; ++c) {
+        QCOMPARE(grid->horizontalHeaderItem(c)->text(), titles[c]);
+        QCOMPARE(grid->columnWidth(c), widths[c]);
+    }
+    QVERIFY(QFontInfo(grid->font()).fixedPitch());
+    // A double click restores the widths.
+    grid->setColumnWidth(1, 300);
+    grid->setRowCount(3);
+    emit grid->cellDoubleClicked(0, 0);
+    QCOMPARE(grid->columnWidth(1), 123);
+}
+
+void MainWindowTests::AutosaveBeforeAnyFile_LeavesCalculateDisabled() {
+    Check("AutosaveCheck")->click();
+    QVERIFY(!Button("CalculateButton")->isEnabled());
+    QVERIFY(!Button("SaveAsButton")->isEnabled());
+}
+
+void MainWindowTests::About_IsModelessAndClosesWithOk() {
+    Button("AboutButton")->click();
+    QWidget* about = w_->findChild<QWidget*>("AboutDialog");
+    QVERIFY(about && about->isVisible());
+    QVERIFY(!about->isModal());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    bool found = false;
+    for (QLabel* l : about->findChildren<QLabel*>()) found |= l->text() == "charge distributions and bond valence sums";
+    QVERIFY(found);
+    about->findChild<QPushButton*>("OkButton")->click();
+    QVERIFY(!about->isVisible());
+}
+
+void MainWindowTests::SaveAsChoices_OfferNameAndTypeByKind() {
+    struct Case {
+        int kind;
+        const char* suffix;
+        int filters;
+        int preselected;
+    } cases[] = {{1, "-CC-D.out", 1, 0}, {2, "-CC-S.csv", 2, 1}, {3, "-AC-D.out", 1, 0}, {4, "-AC-S.csv", 2, 1},
+                 {5, "-CC-DP.pol", 1, 0}, {6, "-CC-SP.csv", 2, 1}, {7, "-AC-DP.pol", 1, 0}, {8, "-AC-SP.csv", 2, 1}};
+    for (const Case& c : cases) {
+        const SaveChoice s = SaveAsChoice(c.kind);
+        QCOMPARE(s.suffix, QString(c.suffix));
+        QCOMPARE(s.filters.size(), c.filters);
+        QCOMPARE(s.preselected, c.preselected);
+    }
+    QCOMPARE(SaveAsChoice(2).filters, (QStringList{"Quarzel summary CD-BVS results (*.out)", "CSV summary results (*.csv)"}));
+    QCOMPARE(SaveAsChoice(7).filters, QStringList{"Quarzel detailed polyhedron geometry (*.pol)"});
+    QCOMPARE(ReportKind(false, true, true), 1);
+    QCOMPARE(ReportKind(false, false, false), 4);
+    QCOMPARE(ReportKind(true, true, false), 6);
+    QCOMPARE(ReportKind(true, false, true), 7);
+}
+
+void MainWindowTests::JumpToSection_PutsTitleAtTopAndSelectsIt() {
+    QPlainTextEdit memo;
+    memo.setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo.resize(400, 200);
+    QStringList lines;
+    for (int i = 0; i < 300; ++i) lines << QString("line %1 %2").arg(i).arg(QString(200, 'x'));
+    lines[150] = "  III.  DIHEDRAL ANGLES";
+    memo.setPlainText(lines.join('\n'));
+    memo.show();
+    memo.horizontalScrollBar()->setValue(100);
+    QVERIFY(JumpToSection(&memo, " III. DIHEDRAL ANGLES"));
+    QCOMPARE(memo.textCursor().selectedText(), QString("  III.  DIHEDRAL ANGLES"));
+    QCOMPARE(memo.verticalScrollBar()->value(), 150);
+    QCOMPARE(memo.horizontalScrollBar()->value(), 0);
+    // A title that is not there changes nothing.
+    QVERIFY(!JumpToSection(&memo, "  IV. INTERLIGAND DISTANCES"));
+    QCOMPARE(memo.verticalScrollBar()->value(), 150);
+}
+
+void MainWindowTests::Open_ShowsCellSitesAndTime() {
+    QTemporaryDir dir;
+    chooser_->openAnswer = CopyStructure(dir);
+    Button("OpenFileButton")->click();
+    QCOMPARE(w_->findChild<QLabel*>("aPanel")->text(), QString("4.5937"));
+    QCOMPARE(w_->findChild<QLabel*>("cPanel")->text(), QString("2.9581"));  // uncertainty removed
+    QCOMPARE(w_->findChild<QLabel*>("gammaPanel")->text(), QString("90"));
+    QCOMPARE(w_->findChild<QLabel*>("SpaceGroupPanel")->text(), QString("P 42/m n m"));
+    QVERIFY(w_->findChild<QLabel*>("FileNamePanel")->text().contains("rutile.cif"));
+    QVERIFY(w_->windowTitle().endsWith("rutile.cif"));
+    auto* cifTime = w_->findChild<QLabel*>("CifTime");
+    QVERIFY(cifTime->isVisible());
+    QVERIFY(QRegularExpression(R"(^Time elapsed: \d+\.\d{3} s$)").match(cifTime->text()).hasMatch());
+    auto* grid = w_->findChild<QTableWidget*>("SG2");
+    // Ti1 and O1 of the asymmetric unit come first; the cell holds 2 Ti and 4 O.
+    QCOMPARE(grid->item(0, 1)->text(), QString("Ti1"));
+    QCOMPARE(grid->item(1, 1)->text(), QString("O1"));
+    QCOMPARE(grid->item(0, 4)->text().trimmed(), QString("2"));
+    QCOMPARE(grid->item(1, 4)->text().trimmed(), QString("4"));
+    QCOMPARE(grid->item(0, 3)->text(), QString("   4.000"));
+    QVERIFY(grid->item(2, 1)->text().startsWith("*"));
+    QVERIFY(Button("BondsButton")->isEnabled());
+    QVERIFY(Button("CalculateButton")->isEnabled());
+    QVERIFY(!Button("SaveAsButton")->isEnabled());
+    QVERIFY(!Button("ShowXCenteredButton")->isEnabled());
+    QVERIFY(!Button("PolGeomButton")->isEnabled());
+}
+
+void MainWindowTests::Open_FailureKeepsPreviousStructure() {
+    QTemporaryDir dir;
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    const QString title = w_->windowTitle();
+    QVERIFY(!w_->OpenPath(CopyStructure(dir, "bad_cell.cif")));
+    QCOMPARE(boxes_->texts, QStringList{"Invalid unit-cell parameters."});
+    QCOMPARE(w_->windowTitle(), title);
+    QCOMPARE(w_->findChild<QLabel*>("aPanel")->text(), QString("4.5937"));
+    QCOMPARE(w_->model().Title, std::string("rutile"));
+    QCOMPARE(w_->model().AClength, 1);
+    QVERIFY(Button("CalculateButton")->isEnabled());
+}
+
+void MainWindowTests::Open_CancelledDialogChangesNothing() {
+    chooser_->openAnswer.clear();
+    Button("OpenFileButton")->click();
+    QVERIFY(!Button("CalculateButton")->isEnabled());
+    QCOMPARE(w_->windowTitle(), QString("Q u a r z e l  v. 1.7"));
+}
+
+void MainWindowTests::Open_LongFileNameShowsItsEnd() {
+    QTemporaryDir dir;
+    auto* panel = w_->findChild<QLabel*>("FileNamePanel");
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    QVERIFY(panel->alignment() & Qt::AlignLeft);
+    const QString deep = dir.filePath(QString(40, 'd') + "/" + QString(40, 'e') + "/" + QString(40, 'f') + "/" +
+                                      QString(40, 'g') + "/" + QString(40, 'h'));
+    QVERIFY(QDir().mkpath(deep));
+    QVERIFY(QFile::copy(kExamples + "/rutile.cif", deep + "/rutile.cif"));
+    QVERIFY(w_->OpenPath(deep + "/rutile.cif"));
+    QVERIFY(panel->fontMetrics().horizontalAdvance(panel->text()) > panel->contentsRect().width());
+    QVERIFY(panel->alignment() & Qt::AlignRight);
+}
+
+void MainWindowTests::Open_RemembersRecentFile() {
+    QTemporaryDir dir;
+    const QString path = CopyStructure(dir);
+    QVERIFY(w_->OpenPath(path));
+    const QStringList recent = QSettings().value("recentFiles").toStringList();
+    QVERIFY(!recent.isEmpty());
+    QCOMPARE(QFileInfo(recent.first()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+    auto* menu = w_->findChild<QMenu*>("RecentMenu");
+    QVERIFY(menu->isEnabled());
+    QVERIFY(!menu->actions().isEmpty());
+}
+
+void MainWindowTests::Calculate_ViewsDetailAndSections() {
+    QTemporaryDir dir;
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    Button("CalculateButton")->click();
+    QCOMPARE(w_->currentResults(), 2);  // summary, cation-centred
+    QVERIFY(!Memo()->toPlainText().isEmpty());
+    QVERIFY(!Button("CalculateButton")->isEnabled());
+    QVERIFY(Button("ShowXCenteredButton")->isEnabled());
+    QVERIFY(Button("PolGeomButton")->isEnabled());
+    QVERIFY(Button("SaveAsButton")->isEnabled());
+    auto* combo = w_->findChild<QComboBox*>("SectionCombo");
+    QVERIFY(!combo->isEnabled());
+    QVERIFY(!Check("OmitCheckBox")->isEnabled());
+    QVERIFY(!w_->findChild<QLabel*>("BVParmStatus")->text().isEmpty());
+
+    // Detailed: kind 1 with six sections.
+    Check("DetailedResults")->click();
+    QCOMPARE(w_->currentResults(), 1);
+    QVERIFY(combo->isEnabled());
+    QCOMPARE(combo->count(), 6);
+    QVERIFY(Check("OmitCheckBox")->isEnabled());
+    // The memo shows exactly the core's report.
+    QCOMPARE(Memo()->document()->blockCount(), static_cast<int>(w_->reportLines().size()));
+
+    // Jump to the synopsis: its title line is selected.
+    combo->setCurrentIndex(5);
+    emit combo->activated(5);
+    QVERIFY(Memo()->textCursor().selectedText().contains("SYNOPSIS"));
+
+    // Zero-weight box rebuilds the same kind.
+    Check("OmitCheckBox")->click();
+    QCOMPARE(w_->currentResults(), 1);
+    QVERIFY(w_->model().Omit);
+
+    // Anion-centred view recalculates.
+    Button("ShowXCenteredButton")->click();
+    QCOMPARE(Button("ShowXCenteredButton")->text(), QString(">> Cation-centered"));
+    QVERIFY(!w_->model().ShowCations);
+    QCOMPARE(w_->currentResults(), 3);
+    Check("DetailedResults")->click();
+    QCOMPARE(w_->currentResults(), 4);
+    Button("ShowXCenteredButton")->click();
+    QCOMPARE(Button("ShowXCenteredButton")->text(), QString(">> Anion-centered"));
+    QCOMPARE(w_->currentResults(), 2);
+    QVERIFY(boxes_->texts.isEmpty());
+}
+
+void MainWindowTests::Calculate_GeometryAndBack() {
+    QTemporaryDir dir;
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    Check("DetailedResults")->click();
+    Button("CalculateButton")->click();
+    Button("PolGeomButton")->click();
+    QCOMPARE(Button("PolGeomButton")->text(), QString("Charge distribution"));
+    QVERIFY(!Button("ShowXCenteredButton")->isEnabled());
+    QCOMPARE(w_->currentResults(), 5);
+    QVERIFY(w_->model().ShowingPolGeom);
+    QVERIFY(Memo()->toPlainText().contains("BOND ANGLES"));
+    auto* combo = w_->findChild<QComboBox*>("SectionCombo");
+    QVERIFY(combo->isEnabled());
+    QCOMPARE(combo->itemText(1), QString("  II. BOND ANGLES"));
+    combo->setCurrentIndex(3);
+    emit combo->activated(3);
+    QCOMPARE(Memo()->textCursor().selectedText(), QString("  IV.  INTERLIGAND DISTANCES"));
+    QVERIFY(!Check("OmitCheckBox")->isEnabled());
+
+    // Summary geometry, saved as CSV.
+    Check("DetailedResults")->click();
+    QCOMPARE(w_->currentResults(), 6);
+    QVERIFY(!combo->isEnabled());
+    chooser_->saveAnswer = dir.filePath("geometry.csv");
+    chooser_->saveFilter = 1;
+    Button("SaveAsButton")->click();
+    QCOMPARE(QFileInfo(chooser_->offered).fileName(), QString("rutile-CC-SP.csv"));
+    const QByteArray csv = ReadAll(dir.filePath("geometry.csv"));
+    QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(csv.contains("Ti1"));
+
+    // Back to the charge distribution: recalculated, the view switch usable again.
+    Button("PolGeomButton")->click();
+    QCOMPARE(Button("PolGeomButton")->text(), QString("Coordination geometry"));
+    QVERIFY(Button("ShowXCenteredButton")->isEnabled());
+    QCOMPARE(w_->currentResults(), 2);
+    QVERIFY(!w_->model().ShowingPolGeom);
+
+    // The anion-centred geometry.
+    Button("ShowXCenteredButton")->click();
+    Button("PolGeomButton")->click();
+    QCOMPARE(w_->currentResults(), 8);
+    QVERIFY(boxes_->texts.isEmpty());
+}
+
+void MainWindowTests::Autosave_WritesEachShownReport() {
+    QTemporaryDir dir;
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    Check("AutosaveCheck")->click();
+    QVERIFY(Button("CalculateButton")->isEnabled());
+    Check("DetailedResults")->click();
+    Button("CalculateButton")->click();
+    QVERIFY(!Button("SaveAsButton")->isEnabled());
+    const QByteArray detailed = ReadAll(dir.filePath("rutile-CC-D.out"));
+    QVERIFY(detailed.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(detailed.contains("\r\n"));
+    Check("DetailedResults")->click();
+    QVERIFY(QFile::exists(dir.filePath("rutile-CC-S.out")));
+    // Unchecking autosave enables "Save as..." at once.
+    Check("AutosaveCheck")->click();
+    QVERIFY(Button("SaveAsButton")->isEnabled());
+}
+
+void MainWindowTests::SaveAs_TextCsvAndWriteFailure() {
+    QTemporaryDir dir;
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    Button("CalculateButton")->click();
+    QCOMPARE(w_->currentResults(), 2);
+
+    // Summary: a ".csv" name with the CSV type preselected.
+    chooser_->saveAnswer = dir.filePath("table.csv");
+    chooser_->saveFilter = 1;
+    Button("SaveAsButton")->click();
+    QCOMPARE(QFileInfo(chooser_->offered).fileName(), QString("rutile-CC-S.csv"));
+    QCOMPARE(chooser_->offeredFilter, 1);
+    const QByteArray csv = ReadAll(dir.filePath("table.csv"));
+    QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(csv.contains("Ti1"));
+
+    // The first type writes the text report instead, byte for byte the shown lines.
+    chooser_->saveAnswer = dir.filePath("summary.out");
+    chooser_->saveFilter = 0;
+    Button("SaveAsButton")->click();
+    QByteArray expected("\xEF\xBB\xBF");
+    for (const auto& line : w_->reportLines()) expected += QByteArray::fromStdString(line) + "\r\n";
+    QCOMPARE(ReadAll(dir.filePath("summary.out")), expected);
+    // The memo shows those lines unchanged, and they are what the core builds for the same
+    // file and settings on its own (the command line's path), apart from the measured times.
+    QStringList shownLines = Memo()->toPlainText().split('\n');
+    QCOMPARE(shownLines.size(), static_cast<qsizetype>(w_->reportLines().size()));
+    Model apart;
+    SetDefaultSettings(apart);
+    NullSink quiet;
+    QVERIFY(OpenStructure(apart, dir.filePath("rutile.cif").toStdString(), quiet));
+    QVERIFY(RunCalculation(apart, quiet));
+    const std::vector<std::string> core = BuildReport(apart, 2, quiet);
+    QCOMPARE(core.size(), w_->reportLines().size());
+    for (std::size_t i = 0; i < core.size(); ++i) {
+        if (core[i].find("lapsed") != std::string::npos) continue;
+        QCOMPARE(QString::fromStdString(w_->reportLines()[i]), QString::fromStdString(core[i]));
+        QCOMPARE(shownLines[static_cast<qsizetype>(i)], QString::fromStdString(core[i]));
+    }
+
+    // A folder that does not exist: one message naming the file, the report unchanged.
+    const QString shown = Memo()->toPlainText();
+    const QString bad = dir.filePath("missing/folder/x.out");
+    chooser_->saveAnswer = bad;
+    Button("SaveAsButton")->click();
+    QCOMPARE(boxes_->texts.size(), 1);
+    QVERIFY(boxes_->texts.first().contains(QDir::toNativeSeparators(bad)));
+    QCOMPARE(Memo()->toPlainText(), shown);
+    QVERIFY(Button("SaveAsButton")->isEnabled());
+}
+
+void MainWindowTests::Settings_OkEnablesCalculateCancelKeepsSettings() {
+    QTemporaryDir dir;
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    w_->model().MinDih = 170;
+    // Cancel after an invalid entry: nothing changes.
+    WhenModal([](QWidget* d) {
+        d->findChild<QLineEdit*>("MinDihEdit")->setText("160");
+        d->findChild<QPushButton*>("CancelButton")->click();
+    });
+    Button("BondsButton")->click();
+    QCOMPARE(w_->model().MinDih, 170.0);
+    // OK with a new value: stored, "Calculate" enabled, the zero-weight box follows ExZeroW.
+    Button("CalculateButton")->click();
+    WhenModal([](QWidget* d) {
+        d->findChild<QLineEdit*>("MinDihEdit")->setText("160");
+        d->findChild<QCheckBox*>("ExcludeCheckBox")->setChecked(true);
+        d->findChild<QPushButton*>("OKbutton")->click();
+    });
+    Button("BondsButton")->click();
+    QCOMPARE(w_->model().MinDih, 160.0);
+    QVERIFY(w_->model().ExZeroW);
+    QVERIFY(Button("CalculateButton")->isEnabled());
+    QVERIFY(!Check("OmitCheckBox")->isChecked());
+    // With zero-weight bonds excluded the box stays unchecked and disabled in a detailed view.
+    Check("DetailedResults")->click();
+    Button("CalculateButton")->click();
+    QCOMPARE(w_->currentResults(), 1);
+    QVERIFY(!Check("OmitCheckBox")->isChecked());
+    QVERIFY(!Check("OmitCheckBox")->isEnabled());
+}
+
+void MainWindowTests::Settings_PolyhedronThresholdsThroughManualCoordination() {
+    QTemporaryDir dir;
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    Button("CalculateButton")->click();
+    bool sawDialog = false;
+    WhenModal([&sawDialog](QWidget* settings) {
+        settings->findChild<QCheckBox*>("NearestCheckBox")->setChecked(true);
+        // The manual coordination dialog opens from the settings dialog: end Ti1's
+        // coordination at its sixth ligand and confirm.
+        WhenModal(
+            [&sawDialog](QWidget* mcd) {
+                sawDialog = mcd->objectName() == "MCD";
+                auto* grid = mcd->findChild<QTableWidget*>("SGMC");
+                emit grid->cellDoubleClicked(5, 0);
+                mcd->findChild<QPushButton*>("OkButton1")->click();
+            },
+            settings);
+        settings->findChild<QRadioButton*>("GlobalOptionsRG2")->click();
+        QVERIFY(!settings->findChild<QCheckBox*>("NearestCheckBox")->isChecked());
+        settings->findChild<QPushButton*>("OKbutton")->click();
+    });
+    Button("BondsButton")->click();
+    QVERIFY(sawDialog);
+    const Model& m = w_->model();
+    QCOMPARE(m.ThresOption, 2);
+    QVERIFY(!m.NearestLimit);
+    // Rutile's sixth Ti-O distance is the longer apical bond, about 1.98 A.
+    QVERIFY(m.AC[1].Nearest > 1.9 && m.AC[1].Nearest < 2.1);
+    QVERIFY(ReadAll(dir.filePath("rutile-DList.txt")).startsWith("\xEF\xBB\xBF"));
+    // The shown results were not disturbed by the dialog's distance search.
+    QVERIFY(m.Calculated);
+    QCOMPARE(m.AC[1].Coor, 14);
+    Button("CalculateButton")->click();
+    QCOMPARE(w_->model().AC[1].Coor, 6);
+}
+
+void MainWindowTests::Calculate_FailedDistanceSearchBuildsNothingFromClearedRecords() {
+    QTemporaryDir dir;
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    Button("CalculateButton")->click();
+    const QString shown = Memo()->toPlainText();
+    // A radius shorter than every Ti-O bond (about 1.95 A) leaves Ti1 without ligands.
+    WhenModal([](QWidget* d) {
+        d->findChild<QLineEdit*>("MaxGlobalEdit")->setText("1.0");
+        d->findChild<QPushButton*>("OKbutton")->click();
+    });
+    Button("BondsButton")->click();
+    boxes_->texts.clear();
+    Button("CalculateButton")->click();
+    QCOMPARE(boxes_->texts.size(), 1);
+    QVERIFY(boxes_->texts.first().startsWith("Maximum coordination radius too low for "));
+    QVERIFY(!w_->model().Calculated);
+    QCOMPARE(Memo()->toPlainText(), shown);
+    QVERIFY(!Button("PolGeomButton")->isEnabled());
+    QVERIFY(!Button("SaveAsButton")->isEnabled());
+    // The detail switch builds nothing from the cleared records.
+    Check("DetailedResults")->click();
+    QCOMPARE(w_->currentResults(), 2);
+    QCOMPARE(Memo()->toPlainText(), shown);
+}
+
+void MainWindowTests::SaveAs_CsvSeparatorFollowsUserDecimalSeparator() {
+    QTemporaryDir dir;
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    Button("CalculateButton")->click();
+    chooser_->saveFilter = 1;
+    chooser_->saveAnswer = dir.filePath("point.csv");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Button("SaveAsButton")->click();
+    chooser_->saveAnswer = dir.filePath("comma.csv");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Button("SaveAsButton")->click();
+    QLocale::setDefault(QLocale::c());
+    const QByteArray point = ReadAll(dir.filePath("point.csv"));
+    const QByteArray comma = ReadAll(dir.filePath("comma.csv"));
+    QVERIFY(!point.isEmpty());
+    // Same table, fields split by ";" when the user's decimal separator is ",".
+    QVERIFY(!point.contains(';'));
+    QVERIFY(comma.contains(';'));
+    QCOMPARE(QByteArray(comma).replace(';', ','), point);
+}
+
+void MainWindowTests::BVParmFile_ChosenFromMenuShowsInStatusBar() {
+    QTemporaryDir dir;
+    const QString table = dir.filePath("bvsparm.cif");
+    QFile f(table);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    chooser_->openAnswer = table;
+    QAction* action = w_->findChild<QAction*>("BVParmAction");
+    QVERIFY(action);
+    action->trigger();
+    QCOMPARE(QString::fromStdString(w_->model().BVParmPath), QDir::toNativeSeparators(table));
+    QVERIFY(w_->findChild<QLabel*>("BVParmStatus")->text().contains(QDir::toNativeSeparators(table)));
+    QCOMPARE(QSettings().value("bvparmPath").toString(), table);
+    // Back to the default table.
+    w_->findChild<QAction*>("BVParmDefaultAction")->trigger();
+    QVERIFY(w_->model().BVParmPath.empty());
+    QVERIFY(!QSettings().contains("bvparmPath"));
+    QVERIFY(!w_->findChild<QLabel*>("BVParmStatus")->text().contains(QDir::toNativeSeparators(table)));
+}
+
+void MainWindowTests::Examples_OpenAndCalculate() {
+    const QDir examples(kExamples);
+    const QStringList files = examples.entryList({"*.cif"}, QDir::Files);
+    if (files.isEmpty()) QSKIP("no bundled examples");
+    for (const QString& f : files) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(f);
+        QFile::copy(examples.filePath(f), path);
+            QVERIFY2(w_->OpenPath(path), qPrintable(f));
+        Button("CalculateButton")->click();
+        QVERIFY2(w_->model().Calculated, qPrintable(f + ": " + boxes_->texts.join(" | ")));
+        QVERIFY2(!Memo()->toPlainText().isEmpty(), qPrintable(f));
+        // Geometry either shows its report or, after the face-limit message, returns to the
+        // charge distribution.
+        const int before = boxes_->texts.size();
+        Button("PolGeomButton")->click();
+        if (boxes_->texts.size() == before) {
+            QCOMPARE(w_->currentResults(), 6);
+            QVERIFY2(!Memo()->toPlainText().isEmpty(), qPrintable(f));
+            Button("PolGeomButton")->click();
+            QCOMPARE(w_->currentResults(), 2);
+        } else {
+            QCOMPARE(Button("PolGeomButton")->text(), QString("Coordination geometry"));
+            QVERIFY(Button("ShowXCenteredButton")->isEnabled());
+        }
+        // Per-centre limits: walk every centre of the manual coordination dialog, keep each
+        // centre's coordination (a click on its last ligand), confirm, and calculate with them.
+        int centres = 0;
+        WhenModal([&centres](QWidget* settings) {
+            WhenModal(
+                [&centres](QWidget* mcd) {
+                    auto* grid = mcd->findChild<QTableWidget*>("SGMC");
+                    auto* next = mcd->findChild<QPushButton*>("NextButton");
+                    for (;;) {
+                        ++centres;
+                        int last = grid->rowCount() - 1;
+                        while (last >= 0 && grid->item(last, 0)->text().isEmpty()) --last;
+                        if (last >= 0) emit grid->cellDoubleClicked(last, 0);
+                        if (!next->isEnabled()) break;
+                        next->click();
+                    }
+                    mcd->findChild<QPushButton*>("OkButton1")->click();
+                },
+                settings);
+            settings->findChild<QRadioButton*>("GlobalOptionsRG2")->click();
+            settings->findChild<QPushButton*>("OKbutton")->click();
+        });
+        Button("BondsButton")->click();
+        QCOMPARE(centres, w_->model().AClength);
+        QCOMPARE(w_->model().ThresOption, 2);
+        const int before2 = boxes_->texts.size();
+        Button("CalculateButton")->click();
+        QVERIFY2(w_->model().Calculated, qPrintable(f + ": " + boxes_->texts.mid(before2).join(" | ")));
+    }
+}
+
+// Not a check: with QUARZEL_SCREENSHOT=file.png (and QUARZEL_SCREENSHOT_CIF=structure) saves
+// a picture of the window after a detailed calculation, for the documentation.
+void MainWindowTests::Screenshot() {
+    const QString out = qEnvironmentVariable("QUARZEL_SCREENSHOT");
+    if (out.isEmpty()) QSKIP("set QUARZEL_SCREENSHOT to take the documentation picture");
+    QString cif = qEnvironmentVariable("QUARZEL_SCREENSHOT_CIF");
+    if (cif.isEmpty()) cif = kExamples + "/forsterite.cif";
+    w_->resize(1600, 1000);
+    QVERIFY(w_->OpenPath(cif));
+    Check("DetailedResults")->click();
+    Button("CalculateButton")->click();
+    QTest::qWait(200);
+    QVERIFY(w_->grab().save(out));
+}
+
+QTEST_MAIN(MainWindowTests)
+#include "test_main_window.moc"
