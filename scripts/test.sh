@@ -4,9 +4,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
-BUILD_DIR=${QUARZEL_BUILD_DIR:-build/test}
+# QUARZEL_SANITIZE=1 builds and tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+SANITIZE=${QUARZEL_SANITIZE:-0}
+if [ "$SANITIZE" = 1 ]; then
+  BUILD_DIR=${QUARZEL_BUILD_DIR:-build/sanitize}
+  SAN=ON
+else
+  BUILD_DIR=${QUARZEL_BUILD_DIR:-build/test}
+  SAN=OFF
+fi
 JOBS=${QUARZEL_JOBS:-$(nproc)}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARZEL_SANITIZE=$SAN \
       -DQUARZEL_BUILD_GUI=ON -DQUARZEL_BUILD_TESTS=ON -DQUARZEL_BUILD_BENCH=ON >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 export QT_QPA_PLATFORM=offscreen

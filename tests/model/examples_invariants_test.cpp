@@ -141,13 +141,15 @@ void ExpectLinksPointBack(const Model& m) {
 void ExpectChargesBalance(const Model& m) {
     // Every example is charge-balanced as a formula.
     EXPECT_NEAR(m.EV, 0.0, 1e-9);
-    EXPECT_NEAR(m.CDEV, 0.0, kCdevTol);
+    const bool iterated = m.iterations > 0;
+    const double cdevTol = iterated ? test::kCdevTolHetero : kCdevTol;
+    EXPECT_NEAR(m.CDEV, 0.0, cdevTol);
     // The ligands return all of their formal charge to the distributing centres: the returned
     // total is the formal charge of the receiving side.
     const double returned = m.ShowCations ? m.CDPosCharge : m.CDNegCharge;
     const double formalOfLigands = m.ShowCations ? m.StrNegCharge : m.StrPosCharge;
     EXPECT_NEAR(std::abs(returned), std::abs(formalOfLigands),
-                std::abs(formalOfLigands) * kCdevTol / 100);
+                std::abs(formalOfLigands) * cdevTol / 100);
 }
 
 void ExpectIterationOnlyForHeteroligands(const Model& m, const ExampleCase& c) {

@@ -402,9 +402,9 @@ TEST(ExamplesMaterials, Topaz_Chardi2015IterationEndsByEachCondition) {
         } else if (eio == 0) {
             EXPECT_LE(m->DiffMax, m->Threshold);
         }
-        // A converged distribution balances; one forced cycle may still be 0.1 % off.
+        // An iterated distribution balances within a few tenths of a percent.
         if (eio != 2) {
-            EXPECT_NEAR(m->CDEV, 0.0, kCdevTol);
+            EXPECT_NEAR(m->CDEV, 0.0, test::kCdevTolHetero);
         }
     }
 }

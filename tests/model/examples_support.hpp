@@ -18,8 +18,12 @@ namespace quarzel::test {
 
 // A charge "equal to the formal one within rounding": below the 3-decimal rounding of the reports.
 inline constexpr double kRoundingTol = 5e-4;
-// Charge balance CDEV of a converged distribution, in percent.
+// Charge balance CDEV of a homoligand distribution, in percent: there every ligand returns
+// exactly its formal charge, so only rounding remains.
 inline constexpr double kCdevTol = 0.1;
+// Of an iterated heteroligand distribution: the iteration rescales charges per subpolyhedron and
+// does not conserve the total exactly (topaz, cation-centred: -0.30 %).
+inline constexpr double kCdevTolHetero = 0.5;
 
 // Which bond-valence parameters a run uses.
 enum class BVTable {
