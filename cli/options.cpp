@@ -82,6 +82,12 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
         std::string a = args[i];
         std::string value;
         bool hasInlineValue = false;
+        // -j4 is -j 4.
+        if (a.size() > 2 && a.rfind("-j", 0) == 0 && a[2] >= '0' && a[2] <= '9') {
+            value = a.substr(2);
+            a = "-j";
+            hasInlineValue = true;
+        }
         if (a.rfind("--", 0) == 0) {
             std::size_t eq = a.find('=');
             if (eq != std::string::npos) {

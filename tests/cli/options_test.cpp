@@ -18,6 +18,8 @@ TEST(CliOptions, ReportAndRunOptions) {
     EXPECT_EQ(o.tableFile, "all.jsonl");
     EXPECT_EQ(o.jobs, 3);
     EXPECT_EQ(o.inputs, (std::vector<std::string>{"a.cif", "dir"}));
+    EXPECT_EQ(Parse({"-j2", "x.cif"}).options.jobs, 2);
+    EXPECT_EQ(Parse({"--jobs=7", "x.cif"}).options.jobs, 7);
 }
 
 TEST(CliOptions, SettingsReachTheEntries) {
