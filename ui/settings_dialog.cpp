@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "model/settings_validation.hpp"
 #include "ui/box_sink.hpp"
 #include "ui/core_bridge.hpp"
 #include "ui/fonts.hpp"
@@ -309,67 +310,40 @@ void SettingsDialog::EndIterationRGClick() {
     mapdImprovEdit_->setEnabled(item == 1);
 }
 
-bool SettingsDialog::Validate() {
-    auto fail = [this](const QString& text) {
-        ShowMessage(this, text);
-        return false;
-    };
-    double v = 0;
-    if (!ReadNumber(maxGlobalEdit_->text().toStdString(), v))
-        return fail(QStringLiteral("Invalid Maximum coordination radius."));
-    if (v > 5.0) return fail(QStringLiteral("Maximum coordination radius too high."));
-    if (!ReadNumber(hydrogenRadiusEdit_->text().toStdString(), v))
-        return fail(QStringLiteral("Invalid Hydrogen Coordination Radius"));
+SettingsEntries SettingsDialog::Entries() const {
+    auto text = [](const QLineEdit* e) { return e->text().toStdString(); };
+    SettingsEntries e;
+    e.ThresOption = globalOptions_->checkedId();
+    e.MaxR = text(maxGlobalEdit_);
+    e.MaxH = text(hydrogenRadiusEdit_);
     for (int r = 0; r < m_.BondTypesNr; ++r) {
+        const auto& row = m_.MaxBondLengths[r + 1];
         const auto* cell = btGrid_->item(r, 1);
-        if (!cell || !ReadNumber(cell->text().toStdString(), v)) {
-            const auto* type = btGrid_->item(r, 0);
-            return fail("Invalid " + (type ? type->text() : QString()) + " bond length.");
-        }
+        e.BondTypes.push_back({row[1], row[2], cell ? cell->text().toStdString() : std::string()});
     }
-    if (!ReadNumber(minDihEdit_->text().toStdString(), v))
-        return fail(QStringLiteral("Invalid minimum dihedral angle."));
-    if (v < 150 || v > 180) return fail(QStringLiteral("Invalid minimum dihedral angle (150-180°)"));
-    if (!ReadNumber(maxSplitDistEdit_->text().toStdString(), v))
-        return fail(QStringLiteral("Invalid maximum distance for split positions."));
-    if (v < 0.2 || v > 1.5)
-        return fail(QStringLiteral("Invalid maximum distance for split positions (0.2-1.5)"));
-    if (heteroThresholdEdit_->isEnabled() && !ReadNumber(heteroThresholdEdit_->text().toStdString(), v))
-        return fail(QStringLiteral("Invalid maximum ΔDj difference"));
-    if (mapdImprovEdit_->isEnabled() && !ReadNumber(mapdImprovEdit_->text().toStdString(), v))
-        return fail(QStringLiteral("Invalid MAPD improvement value"));
-    return true;
+    e.NearestLimit = nearestCheckBox_->isChecked();
+    e.ExZeroW = excludeCheckBox_->isChecked();
+    e.NonIt = !iteratedEconCheckBox_->isChecked();
+    e.ChardiIT = chardiCheckBox_->isChecked();
+    e.EndItOption = endIteration_->checkedId();
+    e.Threshold = text(heteroThresholdEdit_);
+    e.MAPDImprovement = text(mapdImprovEdit_);
+    e.MinDih = text(minDihEdit_);
+    e.MaxSDist = text(maxSplitDistEdit_);
+    return e;
+}
+
+bool SettingsDialog::Validate() {
+    // The same checks, in the same order and with the same messages, as the command line's.
+    const std::string message = ValidateSettings(Entries());
+    if (message.empty()) return true;
+    ShowMessage(this, Q(message));
+    return false;
 }
 
 void SettingsDialog::OKbuttonClick() {
     if (!Validate()) return;
-    auto number = [](const QLineEdit* e) {
-        double v = 0;
-        ReadNumber(e->text().toStdString(), v);
-        return v;
-    };
-    const int item = globalOptions_->checkedId();
-    m_.ThresOption = item;
-    if (item == 0 || item == 1) {
-        m_.MaxR = number(maxGlobalEdit_);
-        m_.MaxH = number(hydrogenRadiusEdit_);
-    }
-    if (item == 1) {
-        for (int r = 0; r < m_.BondTypesNr; ++r) {
-            double v = 0;
-            ReadNumber(btGrid_->item(r, 1)->text().toStdString(), v);
-            m_.MaxBondLengths[r + 1][3] = FormatNumber("0.0000", v);
-        }
-    }
-    m_.EndItOption = endIteration_->checkedId();
-    if (m_.EndItOption == 0) m_.Threshold = number(heteroThresholdEdit_);
-    if (m_.EndItOption == 1) m_.MAPDImprovement = number(mapdImprovEdit_);
-    m_.MinDih = number(minDihEdit_);
-    m_.MaxSDist = number(maxSplitDistEdit_);
-    m_.NearestLimit = nearestCheckBox_->isChecked();
-    m_.ExZeroW = excludeCheckBox_->isChecked();
-    m_.NonIt = !iteratedEconCheckBox_->isChecked();
-    m_.ChardiIT = chardiCheckBox_->isChecked();
+    ApplySettings(m_, Entries());
     done(kSettingsOk);
 }
 

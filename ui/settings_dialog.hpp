@@ -1,6 +1,8 @@
 // The calculation settings dialog: thresholds, iteration options and geometry tolerances.
 #pragma once
 
+#include "model/settings_validation.hpp"
+
 #include <QDialog>
 
 #include "model/atoms.hpp"
@@ -29,6 +31,7 @@ public:
 
     // Runs the checks of OK; on the first failure shows its message and returns false.
     bool Validate();
+    SettingsEntries Entries() const;
 
 public slots:
     void OKbuttonClick();

@@ -117,7 +117,7 @@ void DialogTests::Settings_EachInvalidEntryIsRefusedWithItsMessage_data() {
     QTest::newRow("dihedral not a number") << "MinDihEdit" << "" << "Invalid minimum dihedral angle.";
     QTest::newRow("dihedral below range") << "MinDihEdit" << "149.9" << "Invalid minimum dihedral angle (150-180°)";
     QTest::newRow("dihedral above range") << "MinDihEdit" << "180.1" << "Invalid minimum dihedral angle (150-180°)";
-    QTest::newRow("split not a number") << "MaxSplitDistEdit" << "0.5 " << "Invalid maximum distance for split positions.";
+    QTest::newRow("split not a number") << "MaxSplitDistEdit" << "0,5" << "Invalid maximum distance for split positions.";
     QTest::newRow("split below range") << "MaxSplitDistEdit" << "0.19" << "Invalid maximum distance for split positions (0.2-1.5)";
     QTest::newRow("split above range") << "MaxSplitDistEdit" << "1.51" << "Invalid maximum distance for split positions (0.2-1.5)";
     QTest::newRow("MAPD improvement") << "MAPDImprovEdit" << "1..0" << "Invalid MAPD improvement value";
