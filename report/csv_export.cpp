@@ -21,13 +21,36 @@ std::string LocaleDecimalSeparator(const std::string& localeName) {
     }
 }
 
-namespace {
-
-std::string Rep(const std::string& s, int n) {
+std::string CsvRepeat(const std::string& s, int n) {
     std::string r;
     for (int i = 0; i < n; ++i) r += s;
     return r;
 }
+
+void AppendCsvThresholdRows(const Model& m, const std::string& s, const std::string& perCentreRow,
+                            std::vector<std::string>& t) {
+    switch (m.ThresOption) {
+        case 0:
+            t.push_back("Coordination radius threshold: " + CsvRepeat(s, 3) + F4(m.MaxR));
+            if (m.IsHydrogen) t.push_back("Hydrogen coordination radius threshold:  " + F3(m.MaxH));
+            break;
+        case 1:
+            t.push_back("Coordination radius thresholds:");
+            for (int z = 1; z <= kMaxBondTypes; ++z) {
+                const auto& row = m.MaxBondLengths[z];
+                if (!row[1].empty()) t.push_back(row[1] + s + row[2] + s + row[3]);
+            }
+            break;
+        case 2: t.push_back(perCentreRow); break;
+        default: break;
+    }
+    if (m.NearestLimit) t.push_back("Coordination limited by the distance to the nearest central atom.");
+    if (m.ExZeroW) t.push_back("Zero-weight bonds excluded from coordination.");
+}
+
+namespace {
+
+std::string Rep(const std::string& s, int n) { return CsvRepeat(s, n); }
 
 std::string Beta(const TAtoms& r) { return r.HasBVS ? F3(r.BVS) : "  -  "; }
 
@@ -43,23 +66,7 @@ std::vector<std::string> BuildCSV(const Model& m, int ca, std::string_view decim
     t.push_back("Input file: " + m.Title + ".cif" + E);
     t.push_back(E);
     t.push_back("Relative charge error:" + Rep(s, 3) + F3(m.EV) + "%");
-    switch (m.ThresOption) {
-        case 0:
-            t.push_back("Coordination radius threshold: " + Rep(s, 3) + F4(m.MaxR));
-            if (m.IsHydrogen) t.push_back("Hydrogen coordination radius threshold:  " + F3(m.MaxH));
-            break;
-        case 1:
-            t.push_back("Coordination radius thresholds:");
-            for (int z = 1; z <= kMaxBondTypes; ++z) {
-                const auto& row = m.MaxBondLengths[z];
-                if (!row[1].empty()) t.push_back(row[1] + s + row[2] + s + row[3]);
-            }
-            break;
-        case 2: t.push_back("Coordination built on polyhedron specific thresholds:"); break;
-        default: break;
-    }
-    if (m.NearestLimit) t.push_back("Coordination limited by the distance to the nearest central atom.");
-    if (m.ExZeroW) t.push_back("Zero-weight bonds excluded from coordination.");
+    AppendCsvThresholdRows(m, s, "Coordination built on polyhedron specific thresholds:", t);
     t.push_back(E);
 
     const bool cat = ca == 1;

@@ -16,6 +16,14 @@ namespace quarzel {
 // the user's environment locale, the GUI from QLocale.
 std::string CsvSeparator(std::string_view decimalSeparator);
 
+// s repeated n times (runs of empty CSV fields).
+std::string CsvRepeat(const std::string& s, int n);
+
+// The rows that state the coordination thresholds, shared by both CSV tables; perCentreRow is
+// the row written for per-centre thresholds.
+void AppendCsvThresholdRows(const Model& m, const std::string& s, const std::string& perCentreRow,
+                            std::vector<std::string>& t);
+
 // Decimal separator of a named locale ("" = the user's environment locale, as set by LANG /
 // LC_NUMERIC / LC_ALL), read without changing the program's global locale; "." when the locale
 // is unknown. For front ends without a toolkit locale (the command line).

@@ -8,11 +8,7 @@
 namespace quarzel {
 
 namespace {
-std::string Rep(const std::string& s, int n) {
-    std::string r;
-    for (int i = 0; i < n; ++i) r += s;
-    return r;
-}
+std::string Rep(const std::string& s, int n) { return CsvRepeat(s, n); }
 }  // namespace
 
 std::vector<std::string> BuildPolGeomCSV(const Model& m, int ca, std::string_view decimalSeparator) {
@@ -21,23 +17,7 @@ std::vector<std::string> BuildPolGeomCSV(const Model& m, int ca, std::string_vie
     std::vector<std::string> t;
     t.push_back("Input file: " + m.Title + ".cif" + E);
     t.push_back(E);
-    switch (m.ThresOption) {
-        case 0:
-            t.push_back("Coordination radius threshold: " + Rep(s, 3) + F4(m.MaxR));
-            if (m.IsHydrogen) t.push_back("Hydrogen coordination radius threshold:  " + F3(m.MaxH));
-            break;
-        case 1:
-            t.push_back("Coordination radius thresholds:");
-            for (int z = 1; z <= kMaxBondTypes; ++z) {
-                const auto& row = m.MaxBondLengths[z];
-                if (!row[1].empty()) t.push_back(row[1] + s + row[2] + s + row[3]);
-            }
-            break;
-        case 2: t.push_back("Coordination built on polyhedron specific thresholds"); break;
-        default: break;
-    }
-    if (m.NearestLimit) t.push_back("Coordination limited by the distance to the nearest central atom.");
-    if (m.ExZeroW) t.push_back("Zero-weight bonds excluded from coordination.");
+    AppendCsvThresholdRows(m, s, "Coordination built on polyhedron specific thresholds", t);
     t.push_back(E);
 
     const int side = ca == 1 ? 1 : 2;
