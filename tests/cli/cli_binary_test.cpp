@@ -128,7 +128,7 @@ TEST(CliBinary, JsonOfLabelsThatAreNotUtf8) {
     std::string text = ReadFile(ExamplePath("rutile.cif"));
     std::size_t at = text.find("\nTi1 ");
     ASSERT_NE(at, std::string::npos);
-    text.replace(at + 1, 3, "Ti\xE91");
+    text.replace(at + 1, 3, "Ti\xE9" "1");
     dir.write("r.cif", text);
     CommandResult r = RunCli("-q --json " + Quote(dir.file("r.json")) + " " + Quote(dir.file("r.cif")));
     ASSERT_EQ(r.status, 0) << r.err;
