@@ -225,8 +225,29 @@ void CalcMAPD(Model& m, int ca) {
 namespace {
 
 // The cycles of the heteroligand iteration; ends on the condition chosen by eio or at the cap.
-void Iterate(Model& m, int ca, int eio, bool c2015) {
+// One cycle after the centres' bond charges are set: the receivers collect them, the charges
+// returned to the centres follow, and the comparison charges of the chosen method are formed.
+// CHARDI2015 runs the same distribution from the other side too; its first cycle sets that
+// side's bond charges from scratch.
+void CollectAndCompare(Model& m, int ca, bool c2015, bool firstCycle) {
+    CollectQACharges(m, ca);
+    CalculateQx(m, ca);
+    if (!c2015) {
+        CalculateQj(m, ca);
+        return;
+    }
     const int o = OtherSide(ca);
+    if (firstCycle) Calculateqij(m, o);
+    CollectQij(m, o);
+    CalculateQjCH(m, o);
+    RecalculateDeltaqij(m, o);
+    CollectQACharges(m, o);
+    CalculateQx(m, o);
+    CollectQij(m, ca);
+    CalculateQjCH(m, ca);
+}
+
+void Iterate(Model& m, int ca, int eio, bool c2015) {
     auto devC = [&] { return ca == 1 ? m.DevQXCC : m.DevQXAC; };
     auto devA = [&] { return ca == 1 ? m.DevQACC : m.DevQAAC; };
     m.iterations = 0;
@@ -236,19 +257,7 @@ void Iterate(Model& m, int ca, int eio, bool c2015) {
     while (!done) {
         ++m.iterations;
         RecalculateDeltaqij(m, ca);
-        CollectQACharges(m, ca);
-        CalculateQx(m, ca);
-        if (!c2015) {
-            CalculateQj(m, ca);
-        } else {
-            CollectQij(m, o);
-            CalculateQjCH(m, o);
-            RecalculateDeltaqij(m, o);
-            CollectQACharges(m, o);
-            CalculateQx(m, o);
-            CollectQij(m, ca);
-            CalculateQjCH(m, ca);
-        }
+        CollectAndCompare(m, ca, c2015, false);
         CalcMAPD(m, ca);
         const double improvC = oldC - devC();
         const double improvA = oldA - devA();
@@ -267,24 +276,10 @@ void Iterate(Model& m, int ca, int eio, bool c2015) {
 }  // namespace
 
 void GreatIteration(Model& m, int ca, int eio, bool c2015) {
-    const int o = OtherSide(ca);
     m.iterations = 0;
     TestHetero(m);
     Calculateqij(m, ca);
-    CollectQACharges(m, ca);
-    CalculateQx(m, ca);
-    if (!c2015) {
-        CalculateQj(m, ca);
-    } else {
-        Calculateqij(m, o);
-        CollectQij(m, o);
-        CalculateQjCH(m, o);
-        RecalculateDeltaqij(m, o);
-        CollectQACharges(m, o);
-        CalculateQx(m, o);
-        CollectQij(m, ca);
-        CalculateQjCH(m, ca);
-    }
+    CollectAndCompare(m, ca, c2015, true);
     CalcMAPD(m, ca);
     if (ca == 1 ? m.HC : m.HA) Iterate(m, ca, eio, c2015);
 }
