@@ -4,7 +4,10 @@
 set -euo pipefail
 
 PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          nlohmann-json3-dev qt6-base-dev fonts-liberation2)
+          nlohmann-json3-dev qt6-base-dev fonts-liberation2
+          gemmi-dev libqhull-dev libeigen3-dev
+          python3 python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pandas
+          python3-distributed python3-pytest)
 if [ "${QUARZEL_WITH_SCREENSHOT_TOOLS:-0}" = 1 ]; then
   PACKAGES+=(xvfb xauth imagemagick)
 fi
