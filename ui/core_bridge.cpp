@@ -5,6 +5,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "charge/bond_valence.hpp"
 #include "coordination/distance_search.hpp"
 #include "geometry/pol_geometry.hpp"
 #include "geometry/second_sphere.hpp"
@@ -81,5 +82,15 @@ bool ReadNumber(const std::string& text, double& v) {
     const auto r = std::from_chars(first, last, v);
     return r.ec == std::errc() && r.ptr == last && std::isfinite(v);
 }
+
+std::string BVParmSourceToUse(const Model& m, std::string& problem) {
+    RecordingSink quiet;
+    BVParmTable table;
+    if (LoadBVParmTable(m, quiet, table)) return table.source;
+    problem = quiet.messages.empty() ? std::string("not readable") : quiet.messages.front();
+    return {};
+}
+
+bool IsRadiusTooLowMessage(const std::string& text) { return text.rfind(kRadiusTooLow, 0) == 0; }
 
 }  // namespace quarzel::ui
