@@ -252,8 +252,9 @@ void MainWindow::BuildWidgets() {
     sectionCombo_->setFont(FixedPitchFont(9));
     sectionCombo_->setEnabled(false);
     sectionCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    sectionCombo_->setMinimumContentsLength(20);
-    polyhedronButton_ = MakeButton("PolyhedronViewButton", "Polyhedron view", true);
+    // Narrow enough for the site table to keep its width at 1366 pixels.
+    sectionCombo_->setMinimumContentsLength(8);
+    polyhedronButton_ = MakeButton("PolyhedronViewButton", "Polyhedron", true);
     polyhedronButton_->setCheckable(true);
     polyhedronButton_->setToolTip(tr("Show the coordination polyhedron of a centre (double click its line in the report)"));
     viewRow->addWidget(showXCenteredButton_);
@@ -486,6 +487,10 @@ void MainWindow::ShowReport(int kind) {
     text.reserve(static_cast<qsizetype>(lines_.size()));
     for (const auto& line : lines_) text << Q(line);
     memo1_->setPlainText(text.join('\n'));
+    // A new report starts at its top-left corner, caret and scroll bars included.
+    memo1_->moveCursor(QTextCursor::Start);
+    memo1_->verticalScrollBar()->setValue(memo1_->verticalScrollBar()->minimum());
+    memo1_->horizontalScrollBar()->setValue(memo1_->horizontalScrollBar()->minimum());
     currentResults_ = kind;
 
     // Autosave next to the input file; a failure is reported and changes nothing else.
