@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
+#include <QStyle>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTextBlock>
@@ -712,7 +713,9 @@ void MainWindow::showEvent(QShowEvent* e) {
     splitterSized_ = true;
     // The structure side gets at least the width of the whole site table (all columns up to
     // "Occupancy" without a horizontal scroll bar), otherwise half of the window.
-    int table = 2 * sg2_->frameWidth() + sg2_->verticalScrollBar()->sizeHint().width() + 2;
+    const int scrollBar = std::max(sg2_->verticalScrollBar()->sizeHint().width(),
+                                   style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sg2_));
+    int table = 2 * sg2_->frameWidth() + scrollBar + 8;
     for (int c = 0; c < sg2_->columnCount(); ++c) table += sg2_->columnWidth(c);
     const QWidget* left = halves_->widget(0);
     const QMargins lm = left->layout()->contentsMargins();

@@ -928,18 +928,26 @@ void MainWindowTests::NewReport_StartsAtTheTop() {
 }
 
 // Not a check: with QUARZEL_SCREENSHOT=file.png (and QUARZEL_SCREENSHOT_CIF=structure) saves
-// a picture of the window after a detailed calculation, for the documentation.
+// a picture of the window after a detailed calculation with the polyhedron view open, for the
+// documentation; QUARZEL_SCREENSHOT_POLYHEDRON=file.png also saves the polyhedron view alone.
 void MainWindowTests::Screenshot() {
     const QString out = qEnvironmentVariable("QUARZEL_SCREENSHOT");
     if (out.isEmpty()) QSKIP("set QUARZEL_SCREENSHOT to take the documentation picture");
     QString cif = qEnvironmentVariable("QUARZEL_SCREENSHOT_CIF");
     if (cif.isEmpty()) cif = kExamples + "/forsterite.cif";
-    w_->resize(1600, 1000);
+    w_->resize(1920, 1080);
     QVERIFY(w_->OpenPath(cif));
+    // First-shell polyhedra: Mg octahedra and Si tetrahedra in forsterite.
+    w_->model().MaxR = 2.6;
     Check("DetailedResults")->click();
     Button("CalculateButton")->click();
-    QTest::qWait(200);
+    w_->ShowPolyhedron(0);
+    w_->resizeDocks({w_->polyhedronDock()}, {520}, Qt::Horizontal);
+    w_->polyhedronPanel()->Canvas()->Rotate(-25, 10);
+    QTest::qWait(300);
     QVERIFY(w_->grab().save(out));
+    const QString polyhedron = qEnvironmentVariable("QUARZEL_SCREENSHOT_POLYHEDRON");
+    if (!polyhedron.isEmpty()) QVERIFY(w_->polyhedronDock()->grab().save(polyhedron));
 }
 
 QTEST_MAIN(MainWindowTests)
