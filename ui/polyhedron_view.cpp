@@ -128,9 +128,13 @@ std::vector<ScenePrimitive> PolyhedronCanvas::Layout(const QSizeF& size) const {
                                               lig[static_cast<std::size_t>(f[2])] - lig[static_cast<std::size_t>(f[0])]);
         if (QVector3D::dotProduct(n, centroid) < 0) n = -n;
         const bool front = n.z() > 0;
-        p.fill = centreColour;
-        p.fill.setAlpha(front ? 80 : 55);
+        // Lit from the viewer's side: faces turned towards the viewer are lighter; edges of the
+        // faces behind are fainter, so that front and back read apart.
+        const float facing = std::abs(n.normalized().z());
+        p.fill = centreColour.lighter(static_cast<int>(100 + 45 * facing));
+        p.fill.setAlpha(front ? 90 : 50);
         p.stroke = centreColour.darker(170);
+        if (!front) p.stroke.setAlpha(110);
         faces.push_back({centroid.z(), front, p});
     }
     std::stable_sort(faces.begin(), faces.end(), [](const DepthFace& a, const DepthFace& b) { return a.depth < b.depth; });
@@ -307,9 +311,9 @@ QByteArray PolyhedronCanvas::Svg(const QSizeF& size) const {
                 QString pts;
                 for (const QPointF& q : p.points) pts += Num(q.x()) + "," + Num(q.y()) + " ";
                 s += QString("<polygon class=\"face\" points=\"%1\" fill=\"%2\" fill-opacity=\"%3\" stroke=\"%4\" "
-                             "stroke-width=\"1.2\"/>\n")
+                             "stroke-opacity=\"%5\" stroke-width=\"1.2\"/>\n")
                          .arg(pts.trimmed(), SvgColour(p.fill), QString::number(p.fill.alphaF(), 'f', 3),
-                              SvgColour(p.stroke));
+                              SvgColour(p.stroke), QString::number(p.stroke.alphaF(), 'f', 3));
                 break;
             }
             case ScenePrimitive::Bond:
