@@ -112,6 +112,7 @@ private slots:
     void DroppedFile_IsOpened();
     void SmallScreen_SiteTableShowsEveryColumn();
     void NewReport_StartsAtTheTop();
+    void SettingsWithoutCalculation_ReportsStateTheirCalculationsThresholds();
     void Screenshot();
 
 private:
@@ -925,6 +926,37 @@ void MainWindowTests::NewReport_StartsAtTheTop() {
     QCOMPARE(Memo()->verticalScrollBar()->value(), 0);
     QCOMPARE(Memo()->textCursor().position(), 0);
     QCOMPARE(Memo()->cursorForPosition(QPoint(2, 2)).blockNumber(), 0);
+}
+
+void MainWindowTests::SettingsWithoutCalculation_ReportsStateTheirCalculationsThresholds() {
+    QTemporaryDir dir;
+    QFile::copy(kExamples + "/forsterite.cif", dir.filePath("forsterite.cif"));
+    QVERIFY(w_->OpenPath(dir.filePath("forsterite.cif")));
+    Check("DetailedResults")->click();
+    Button("CalculateButton")->click();
+    QCOMPARE(w_->model().AC[1].Coor, 16);  // Mg1 within 4 A
+    // A larger radius confirmed, no new calculation.
+    WhenModal([](QWidget* d) {
+        d->findChild<QLineEdit*>("MaxGlobalEdit")->setText("5.0");
+        d->findChild<QPushButton*>("OKbutton")->click();
+    });
+    Button("BondsButton")->click();
+    QCOMPARE(w_->model().MaxR, 5.0);
+    QVERIFY(Button("CalculateButton")->isEnabled());
+    // Geometry and charge-distribution reports of the shown polyhedra state the 4 A they were
+    // built with.
+    Button("PolGeomButton")->click();
+    QCOMPARE(w_->currentResults(), 5);
+    QVERIFY(Memo()->toPlainText().contains("Global coordination radius threshold: 4.000 Å"));
+    QVERIFY(!Memo()->toPlainText().contains("5.000 Å"));
+    Check("DetailedResults")->click();
+    QCOMPARE(w_->currentResults(), 6);
+    QVERIFY(Memo()->toPlainText().contains("Global coordination radius threshold: 4.000 Å"));
+    // The next calculation uses and states the new radius.
+    Button("PolGeomButton")->click();
+    QVERIFY(Memo()->toPlainText().contains("Global coordination radius threshold: 5.000 Å"));
+    QCOMPARE(w_->model().AC[1].Coor, 34);
+    QVERIFY(boxes_->texts.isEmpty());
 }
 
 // Not a check: with QUARZEL_SCREENSHOT=file.png (and QUARZEL_SCREENSHOT_CIF=structure) saves
