@@ -5,13 +5,13 @@
 #include <cmath>
 #include <system_error>
 
-#include "charge/bond_valence.hpp"
 #include "coordination/distance_search.hpp"
 #include "geometry/pol_geometry.hpp"
 #include "geometry/second_sphere.hpp"
+#include "host/bv_table.hpp"
+#include "host/run.hpp"
 #include "input/cif_reader.hpp"
 #include "input/site_table.hpp"
-#include "model/main_calc.hpp"
 #include "model/text_helpers.hpp"
 #include "report/csv_export.hpp"
 #include "report/pol_csv.hpp"
@@ -84,10 +84,9 @@ bool ReadNumber(const std::string& text, double& v) {
 }
 
 std::string BVParmSourceToUse(const Model& m, std::string& problem) {
-    RecordingSink quiet;
-    BVParmTable table;
-    if (LoadBVParmTable(m, quiet, table)) return table.source;
-    problem = quiet.messages.empty() ? std::string("not readable") : quiet.messages.front();
+    const BVParmTable table = LoadBVParmTable(m);
+    if (table.error.empty()) return table.source;
+    problem = table.error;
     return {};
 }
 
