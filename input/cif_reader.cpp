@@ -263,12 +263,12 @@ private:
         for (std::size_t k = n + 1; k < lines_.size(); ++k) {
             std::string line = ElimEndBlanks(Line(k));
             if (line.empty()) continue;
-            if (++rows > limits_.maxLoopRows) Stop(LoopTooLong("symmetry-operator"));
             if (numbered) {
                 if (Contains(line, ", ")) line = ElimBlanksInSymOp(line);
                 line = Col(line, 1);
             }
             const bool hasComma = Contains(line, ",");
+            if (hasComma && ++rows > limits_.maxLoopRows) Stop(LoopTooLong("symmetry-operator"));
             const std::size_t straight = line.find('\'');
             const std::size_t typo = line.find(kTypoQuote);
             if (straight != std::string::npos || typo != std::string::npos) {

@@ -107,9 +107,12 @@ TEST(HostileInput, LoopsBeyondTheRowLimitAreRefused) {
         EXPECT_FALSE(ReadCifText(*m, c.text, "big.cif", sink, limits));
         ASSERT_FALSE(sink.messages.empty());
         EXPECT_EQ(sink.messages.back(), c.message);
-        // The default limit takes them.
+        // The default limit takes them, and so does a limit of 51.
         RecordingSink quiet;
         EXPECT_TRUE(ReadCifText(*m, c.text, "big.cif", quiet));
+        ReaderLimits exact;
+        exact.maxLoopRows = 51;
+        EXPECT_TRUE(ReadCifText(*m, c.text, "big.cif", quiet, exact));
     }
 }
 
