@@ -102,6 +102,7 @@ std::string OperatorKey(const std::string& op) {
     }
     return key;
 }
+
 bool StartsWith(const std::string& s, const std::string& what) { return s.rfind(what, 0) == 0; }
 
 std::string Cleaned(const std::string& line) {
