@@ -12,7 +12,7 @@
 #include "cli/file_job.hpp"
 #include "cli/file_list.hpp"
 #include "cli/options.hpp"
-#include "charge/bond_valence.hpp"
+#include "host/bv_table.hpp"
 #include "input/cif_reader.hpp"
 #include "model/text_helpers.hpp"
 #include "report/csv_export.hpp"

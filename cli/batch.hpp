@@ -33,8 +33,10 @@ struct BatchIo {
     std::optional<std::uint64_t> availableMemory;
 };
 
-// Memory one job may need at its peak (a model and its calculation), for the default number of jobs.
-inline constexpr std::uint64_t kMemoryPerJob = 160ull * 1024 * 1024;
+// Memory one job may need at its peak, for the default number of jobs: generous for common
+// structures (a few MB each with models sized to the structure); a larger one that fails for
+// want of memory is tried again alone.
+inline constexpr std::uint64_t kMemoryPerJob = 64ull * 1024 * 1024;
 
 // Number of worker threads for a --jobs value (0 = number of cores, at least 1) and a file count.
 int WorkerCount(int jobs, std::size_t files);
