@@ -5,7 +5,6 @@
 #include <charconv>
 #include <filesystem>
 #include <ostream>
-#include <set>
 #include <system_error>
 
 #include "cli/batch.hpp"
