@@ -12,7 +12,6 @@
 
 #include "cli/json_export.hpp"
 #include "coordination/distance_search.hpp"
-#include "geometry/pol_geometry.hpp"
 #include "host/run.hpp"
 #include "model/settings_validation.hpp"
 #include "model/text_helpers.hpp"
@@ -38,7 +37,7 @@ void TakeWarnings(const RecordingSink& sink, std::size_t& from, FileOutcome& r) 
     for (; from < sink.messages.size(); ++from) r.warnings.push_back(sink.messages[from]);
 }
 
-// The failure message: the last message the stage sent, or a fallback.
+// The failure message of a writer: the last message it sent, or a fallback.
 std::string LastMessage(const RecordingSink& sink, std::size_t from, const std::string& fallback) {
     return sink.messages.size() > from ? sink.messages.back() : fallback;
 }
@@ -49,12 +48,12 @@ namespace {
 
 // Fills the bond-type table of the file (longest bond of each species pair within the maximum
 // radius, as the settings dialog offers it) and applies the --bond-type lengths to it.
-bool PrepareBondTypes(Model& m, const CliOptions& o, SettingsEntries& e, RecordingSink& sink,
-                      std::vector<std::string>& notes) {
+Status PrepareBondTypes(Model& m, const CliOptions& o, SettingsEntries& e, RecordingSink& sink,
+                        std::vector<std::string>& notes) {
     SettingsEntries global = e;
     global.ThresOption = 0;
     ApplySettings(m, global);
-    if (!GetDistances(m, sink)) return false;
+    if (Status s = SearchDistances(m, sink); !s) return s;
     GetMaxBondLengths(m);
     e.BondTypes.clear();
     for (int i = 1; i <= m.BondTypesNr; ++i)
@@ -74,18 +73,18 @@ bool PrepareBondTypes(Model& m, const CliOptions& o, SettingsEntries& e, Recordi
                             " has no bond within the maximum coordination radius; added.");
         }
     }
-    return true;
+    return Status::Ok();
 }
 
 // Per-centre thresholds as the manual coordination sets them: every centre's limit becomes the
 // distance of its chosen last ligand (by default its farthest ligand within the maximum radius).
-bool PreparePerCentre(Model& m, const CliOptions& o, SettingsEntries& e, RecordingSink& sink,
-                      std::vector<std::string>& notes) {
+Status PreparePerCentre(Model& m, const CliOptions& o, SettingsEntries& e, RecordingSink& sink,
+                        std::vector<std::string>& notes) {
     SettingsEntries global = e;
     global.ThresOption = 0;
     global.NearestLimit = global.ExZeroW = false;
     ApplySettings(m, global);
-    if (!GetDistances(m, sink)) return false;
+    if (Status s = SearchDistances(m, sink); !s) return s;
     std::vector<bool> used(o.coordination.size(), false);
     for (int side = 1; side <= 2; ++side) {
         for (int i = 1; i <= m.Length(side); ++i) {
@@ -110,7 +109,7 @@ bool PreparePerCentre(Model& m, const CliOptions& o, SettingsEntries& e, Recordi
         if (!used[c]) notes.push_back("No centre labelled " + o.coordination[c].label + "; --coordination " +
                                       o.coordination[c].label + " is not used.");
     e.NearestLimit = e.ExZeroW = false;
-    return true;
+    return Status::Ok();
 }
 
 std::string ReportPath(const Model& m, const CliOptions& o, int kind) {
@@ -160,7 +159,7 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
     ReaderLimits limits;
     limits.maxFileBytes = o.maxFileMb * 1024 * 1024;
     limits.maxLoopRows = o.maxRows;
-    if (!ReadCifFile(m, f.path, sink, limits)) return fail(LastMessage(sink, seen, "The file could not be read."));
+    if (Status s = ReadStructure(m, f.path, sink, limits); !s) return fail(s.message());
     TakeWarnings(sink, seen, r);
     if (o.sites) {
         r.report = JoinLf(SitesLines(m));
@@ -170,10 +169,10 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
 
     SettingsEntries e = o.settings;
     std::vector<std::string> notes;
-    if (e.ThresOption == 1 && !PrepareBondTypes(m, o, e, sink, notes))
-        return fail(LastMessage(sink, seen, "The distance search failed."));
-    if (e.ThresOption == 2 && !PreparePerCentre(m, o, e, sink, notes))
-        return fail(LastMessage(sink, seen, "The distance search failed."));
+    if (e.ThresOption == 1)
+        if (Status s = PrepareBondTypes(m, o, e, sink, notes); !s) return fail(s.message());
+    if (e.ThresOption == 2)
+        if (Status s = PreparePerCentre(m, o, e, sink, notes); !s) return fail(s.message());
     TakeWarnings(sink, seen, r);
     for (auto& n : notes) r.warnings.push_back(n);
     if (std::string msg = ApplySettings(m, e); !msg.empty()) return fail(msg);
@@ -182,7 +181,7 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
     m.Omit = o.omitZeroWeight && !m.ExZeroW;
     m.AutoSave = false;
 
-    if (!Calculate(m, sink)) return fail(LastMessage(sink, seen, "The calculation failed."));
+    if (Status s = Calculate(m, LoadBVParmTable(m), sink); !s) return fail(s.message());
     const int ca = m.ShowCations ? 1 : 2;
     r.bvSource = m.BVParmSource;
     FillRow(m, ca, r);
@@ -197,9 +196,9 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
     }
     ReportLines shown = std::move(report);
     if (o.geometry) {
-        if (!RunPolyhedronGeometry(m, sink)) {
+        if (Status s = Geometry(m, sink); !s) {
             r.report = JoinLf(shown);
-            return fail(LastMessage(sink, seen, "The polyhedron geometry failed."));
+            return fail(s.message());
         }
         const int gkind = ReportKind(o, true);
         shown = LoadResults(m, gkind, sink);
