@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <iterator>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "cli/progress.hpp"
 #include "cli/summary_table.hpp"
+#include "cli/text_files.hpp"
 
 namespace quarzel::cli {
 
@@ -86,6 +88,7 @@ int RunBatch(const std::vector<InputFile>& files, const CliOptions& o, const Fil
 
     std::vector<TableRow> rows;
     rows.reserve(total);
+    std::vector<ShapeRow> shapes;
     bool allOk = true;
     std::string lastSource;
     for (std::size_t i = 0; i < total; ++i) {
@@ -118,6 +121,7 @@ int RunBatch(const std::vector<InputFile>& files, const CliOptions& o, const Fil
             out.flush();
         }
         rows.push_back(std::move(r.row));
+        shapes.insert(shapes.end(), std::make_move_iterator(r.shapes.begin()), std::make_move_iterator(r.shapes.end()));
     }
     for (auto& t : threads) t.join();
     {
@@ -126,6 +130,13 @@ int RunBatch(const std::vector<InputFile>& files, const CliOptions& o, const Fil
     }
     if (!o.tableFile.empty()) {
         std::string msg = WriteTable(o.tableFile, rows, io.csvSeparator);
+        if (!msg.empty()) {
+            err << msg << "\n";
+            allOk = false;
+        }
+    }
+    if (!o.shapesFile.empty()) {
+        std::string msg = WriteBytes(o.shapesFile, BomCrlf(ShapeCsvLines(shapes, io.csvSeparator)));
         if (!msg.empty()) {
             err << msg << "\n";
             allOk = false;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "report/shape_table.hpp"
+
 namespace quarzel::cli {
 
 // The row of one file in the --table summary. Numbers are absent when the file failed before
@@ -31,6 +33,7 @@ struct FileOutcome {
     std::string bvSource;               // bond-valence table used ("" when none was needed)
     std::string report;                 // text for stdout, LF line ends, no BOM
     std::vector<std::string> written;   // files written for this input
+    std::vector<ShapeRow> shapes;       // polyhedron shapes (with --shapes)
     TableRow row;
 };
 
