@@ -619,6 +619,19 @@ ShapeFit FitShape(const ReferenceShape& shape, const ShapePoint& centre, const s
     return r;
 }
 
+double AssignedShapeMeasure(const ReferenceShape& shape, const ShapePoint& centre,
+                            const std::vector<ShapePoint>& ligands, const std::vector<int>& assignment) {
+    const std::size_t n = shape.vertices.size();
+    if (ligands.size() != n || assignment.size() != n || n == 0) return 100;
+    std::vector<char> seen(n, 0);
+    for (int j : assignment) {
+        if (j < 0 || static_cast<std::size_t>(j) >= n || seen[static_cast<std::size_t>(j)]) return 100;
+        seen[static_cast<std::size_t>(j)] = 1;
+    }
+    Fitter f(shape, centre, ligands);
+    return f.Measure(MaxTrace(f.Cross(assignment)));
+}
+
 PolyhedronShape::PolyhedronShape()
     : bestMeasure(kNaN),
       nextMeasure(kNaN),

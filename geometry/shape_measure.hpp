@@ -58,6 +58,11 @@ struct ShapeFit {
 ShapeFit FitShape(const ReferenceShape& shape, const ShapePoint& centre, const std::vector<ShapePoint>& ligands,
                   ShapeSearch search = ShapeSearch::Auto);
 
+// The measure for one given assignment (ligand i -> vertex assignment[i]), optimal only over
+// rotation, scale and translation; 100 when the sizes do not match.
+double AssignedShapeMeasure(const ReferenceShape& shape, const ShapePoint& centre,
+                            const std::vector<ShapePoint>& ligands, const std::vector<int>& assignment);
+
 struct ShapeMeasure {
     std::string code;
     double measure = 0;
