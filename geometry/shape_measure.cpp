@@ -463,10 +463,12 @@ public:
         auto refine = [&](M3 R) {
             std::vector<int> sigma, last;
             std::vector<double> cost(static_cast<std::size_t>(n_ * n_));
+            std::vector<V3> rp(static_cast<std::size_t>(n_));
             for (int it = 0; it < 100; ++it) {
+                for (int j = 0; j < n_; ++j) rp[static_cast<std::size_t>(j)] = R * p_[static_cast<std::size_t>(j)];
                 for (int i = 0; i < n_; ++i)
                     for (int j = 0; j < n_; ++j)
-                        cost[static_cast<std::size_t>(i * n_ + j)] = -q_[static_cast<std::size_t>(i)].dot(R * p_[static_cast<std::size_t>(j)]);
+                        cost[static_cast<std::size_t>(i * n_ + j)] = -q_[static_cast<std::size_t>(i)].dot(rp[static_cast<std::size_t>(j)]);
                 sigma = Hungarian(cost, n_);
                 if (it == 0 && !started.insert(sigma).second) return;
                 if (sigma == last) break;
