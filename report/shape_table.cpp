@@ -44,11 +44,17 @@ std::vector<std::string> ShapeCsvHeader(const std::string& s) {
 
 }  // namespace
 
+std::vector<int> PolyhedronLigands(const TAtoms& a) {
+    std::vector<int> k;
+    for (int i = 1; i <= a.Coor && i <= kMaxLigands; ++i)
+        if (a.BW[i] > kZeroWeight) k.push_back(i);
+    return k;
+}
+
 PolyhedronShape CentreShape(const Model& m, const TAtoms& a) {
     std::vector<ShapePoint> ligands;
-    for (int k = 1; k <= a.Coor && k <= kMaxLigands; ++k)
-        if (a.BW[k] > kZeroWeight)
-            ligands.push_back(Cartesian(m, a.BondCoorX[k], a.BondCoorY[k], a.BondCoorZ[k]));
+    for (int k : PolyhedronLigands(a))
+        ligands.push_back(Cartesian(m, a.BondCoorX[k], a.BondCoorY[k], a.BondCoorZ[k]));
     return AnalyseShape(Cartesian(m, a.X, a.Y, a.Z), ligands);
 }
 

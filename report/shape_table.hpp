@@ -9,8 +9,13 @@
 
 namespace quarzel {
 
-// The polyhedron of a centre record: its bonded ligands (weight above 0.001, those counted as
-// effective bonds) around its own position, Cartesian by the model's TM.
+// The ligands (1-based positions in the record) that make the polyhedron of a centre: those of
+// bond weight above 0.001, the bonds counted in ECoor. The weights are relative within each
+// species' sub-polyhedron, so a far sub-polyhedron of another species counts as well (the F at
+// 3.1 Å around Si in topaz), as it does in the centre's ECoN.
+std::vector<int> PolyhedronLigands(const TAtoms& a);
+
+// The shape of that polyhedron around the centre's own position, Cartesian by the model's TM.
 PolyhedronShape CentreShape(const Model& m, const TAtoms& a);
 
 // One row of the shape table.
@@ -19,7 +24,7 @@ struct ShapeRow {
     bool cation = true;     // kind of the centre
     int index = 0;          // record of the centre within its kind
     std::string centre;     // label
-    int coordination = 0;   // bonded ligands: the vertices of the polyhedron
+    int coordination = 0;   // ligands of the polyhedron (PolyhedronLigands): its vertices
     PolyhedronShape shape;
     double baur = 0;  // Baur's bond-length distortion index of all the centre's ligands (the model's)
     double econ = 0;  // effective coordination number
