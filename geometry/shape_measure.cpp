@@ -459,7 +459,7 @@ public:
     // pairs of ligands on an ordered pair of vertices (the first up to the shape's rotations),
     // and 60 rotations spread over all orientations.
     void Seeded() {
-        std::set<std::vector<int>> started;
+        std::set<std::vector<int>> visited;
         auto refine = [&](M3 R) {
             std::vector<int> sigma, last;
             std::vector<double> cost(static_cast<std::size_t>(n_ * n_));
@@ -470,8 +470,9 @@ public:
                     for (int j = 0; j < n_; ++j)
                         cost[static_cast<std::size_t>(i * n_ + j)] = -q_[static_cast<std::size_t>(i)].dot(rp[static_cast<std::size_t>(j)]);
                 sigma = Hungarian(cost, n_);
-                if (it == 0 && !started.insert(sigma).second) return;
                 if (sigma == last) break;
+                // From an assignment met before, the steps repeat those already taken.
+                if (!visited.insert(sigma).second) return;
                 const double F = MaxTrace(Cross(sigma), &R);
                 Offer(F, sigma);
                 last = sigma;
