@@ -61,7 +61,7 @@ PolyhedronShape CentreShape(const Model& m, const TAtoms& a) {
 std::vector<ShapeRow> ShapeRows(const Model& m) {
     std::vector<ShapeRow> rows;
     for (int side = 1; side <= 2; ++side)
-        for (int i = 1; i <= m.Length(side) && i <= kMaxRecords; ++i) {
+        for (int i = 1; i <= m.Length(side); ++i) {
             const TAtoms& a = m.Side(side)[static_cast<std::size_t>(i)];
             if (a.Coor < 1) continue;
             ShapeRow r;
