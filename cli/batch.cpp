@@ -3,8 +3,8 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <iterator>
 #include <exception>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <ostream>

@@ -46,7 +46,7 @@ std::vector<std::string> ShapeCsvHeader(const std::string& s) {
 
 std::vector<int> PolyhedronLigands(const TAtoms& a) {
     std::vector<int> k;
-    for (int i = 1; i <= a.Coor && i <= kMaxLigands; ++i)
+    for (int i = 1; i <= a.Coor; ++i)
         if (a.BW[i] > kZeroWeight) k.push_back(i);
     return k;
 }
