@@ -457,7 +457,7 @@ public:
     // (Hungarian method) and the optimal rotation for that assignment (Kabsch) in turn until the
     // assignment stays; the best result of all starts. Starts: every alignment of one of three
     // pairs of ligands on an ordered pair of vertices (the first up to the shape's rotations),
-    // and 60 rotations spread over all orientations.
+    // and the 24 rotations of the cube (spread over all orientations).
     void Seeded() {
         std::set<std::vector<int>> visited;
         auto refine = [&](M3 R) {
@@ -493,10 +493,10 @@ public:
                     refine(fq * fp.transpose());
                 }
         }
-        // Rotations spread evenly over all orientations: the 60 of the icosahedron's group.
+        // Rotations spread evenly over all orientations: the 24 of the cube's group.
         static const std::vector<M3> spread = [] {
             std::vector<M3> r;
-            Symmetries(Icosahedron(), &r);
+            Symmetries(Cube(), &r);
             return r;
         }();
         for (const M3& R : spread) refine(R);
