@@ -3,12 +3,14 @@
 
 #include <cmath>
 
-#include "coordination/econ.hpp"
 #include "report/results.hpp"
 
 namespace quarzel {
 
 namespace {
+
+// Bonds of weight above this count as bonds (as in the centre's ECoor).
+constexpr double kBondedWeight = 0.001;
 
 ShapePoint Cartesian(const Model& m, double x, double y, double z) {
     ShapePoint c{};
@@ -47,7 +49,7 @@ std::vector<std::string> ShapeCsvHeader(const std::string& s) {
 std::vector<int> PolyhedronLigands(const TAtoms& a) {
     std::vector<int> k;
     for (int i = 1; i <= a.Coor; ++i)
-        if (a.BW[i] > kZeroWeight) k.push_back(i);
+        if (a.BW[i] > kBondedWeight) k.push_back(i);
     return k;
 }
 

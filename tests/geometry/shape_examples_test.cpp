@@ -8,7 +8,7 @@
 
 #include "geometry/pol_geometry.hpp"
 #include "input/cif_reader.hpp"
-#include "model/main_calc.hpp"
+#include "host/run.hpp"
 #include "report/shape_table.hpp"
 #include "support/test_support.hpp"
 
