@@ -19,6 +19,7 @@
 #include "report/pol_csv.hpp"
 #include "report/report_file.hpp"
 #include "report/results.hpp"
+#include "report/shape_table.hpp"
 
 namespace quarzel::cli {
 
@@ -210,6 +211,7 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
         }
     }
     r.report = JoinLf(shown);
+    if (!o.shapesFile.empty()) r.shapes = ShapeRows(m);
     if (!o.csvFile.empty()) {
         std::vector<std::string> rows = o.geometry ? BuildPolGeomCSV(m, ca, decimalSeparator)
                                                    : BuildCSV(m, ca, decimalSeparator);
@@ -217,7 +219,7 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
         r.written.push_back(o.csvFile);
     }
     if (!o.jsonFile.empty()) {
-        std::string msg = WriteBytes(o.jsonFile, JsonText(StructureJson(m, o.geometry)));
+        std::string msg = WriteBytes(o.jsonFile, JsonText(StructureJson(m, o.geometry, o.shapesFile.empty() ? nullptr : &r.shapes)));
         if (!msg.empty()) return fail(msg);
         r.written.push_back(o.jsonFile);
     }
