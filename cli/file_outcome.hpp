@@ -12,6 +12,7 @@ namespace quarzel::cli {
 struct TableRow {
     std::string file;
     bool ok = false;
+    bool skipped = false;  // --resume found its reports complete
     std::string message;  // the error message of a failed file; "" when it succeeded
     std::string formula;
     std::optional<int> sites;       // sites of the asymmetric unit (cations + anions)

@@ -28,6 +28,8 @@ std::string Int(const std::optional<int>& v) { return v ? std::to_string(*v) : "
 nlohmann::json JNum(const std::optional<double>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
 nlohmann::json JInt(const std::optional<int>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
 
+std::string Status(const TableRow& r) { return r.skipped ? "skipped" : r.ok ? "ok" : "error"; }
+
 }  // namespace
 
 std::vector<std::string> TableColumns() {
@@ -42,7 +44,7 @@ std::vector<std::string> TableCsvLines(const std::vector<TableRow>& rows, const 
     for (const auto& c : TableColumns()) head += (head.empty() ? "" : sep) + Quote(c, sep);
     lines.push_back(head);
     for (const TableRow& r : rows) {
-        std::vector<std::string> f = {r.file, r.ok ? "ok" : "error", r.message, r.formula, Int(r.sites),
+        std::vector<std::string> f = {r.file, Status(r), r.message, r.formula, Int(r.sites),
                                       Int(r.iterations), Num(r.mapdCations), Num(r.mapdAnions),
                                       Num(r.mapdBVSCations), Num(r.mapdBVSAnions), Num(r.gii),
                                       Num(r.chargeError), r.bvSource};
@@ -58,7 +60,7 @@ std::vector<std::string> TableJsonLines(const std::vector<TableRow>& rows) {
     for (const TableRow& r : rows) {
         nlohmann::ordered_json j;
         j["file"] = r.file;
-        j["status"] = r.ok ? "ok" : "error";
+        j["status"] = Status(r);
         j["message"] = r.message;
         j["formula"] = r.formula;
         j["sites"] = JInt(r.sites);
