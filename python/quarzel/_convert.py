@@ -19,9 +19,10 @@ def _charge_symbol(element: str, charge: float | None) -> str:
 
 
 def _fraction(v: float) -> str:
+    # 7 decimals, the most the reader keeps.
     v = float(v) % 1.0
-    text = f"{v:.6f}"
-    return "0.000000" if text == "1.000000" else text
+    text = f"{v:.7f}"
+    return "0.0000000" if text == "1.0000000" else text
 
 
 def cif_text(title: str, cellpar: Sequence[float],
