@@ -133,9 +133,13 @@ def settings_arguments(view: str = "cation", **settings: Any) -> list[str]:
 def _options(view: str, settings: dict) -> Any:
     args = settings_arguments(view, **settings)
     try:
-        return _quarzel.parse_options(args)
+        options = _quarzel.parse_options(args)
     except ValueError as e:
         raise SettingsError(str(e)) from None
+    bvparm = settings.get("bvparm")
+    if bvparm is not None and not os.path.isfile(os.fspath(bvparm)):
+        raise SettingsError(f"Bond-valence parameter file {os.fspath(bvparm)} not found.")
+    return options
 
 
 def _oxidation_pairs(oxidation: Any) -> list[tuple[str, float]]:

@@ -15,7 +15,7 @@ import math
 import os
 from typing import Any, Iterable, Sequence
 
-from . import _quarzel, settings_arguments, SettingsError
+from . import _options, _quarzel, settings_arguments
 from ._batch import run_batch
 
 __all__ = ["run", "rows_to_frame", "COLUMNS"]
@@ -52,11 +52,8 @@ def run(paths: Iterable[Any] | str, client: Any = None, *, view: str = "cation",
     """
     if isinstance(paths, (str, os.PathLike)):
         paths = [paths]
+    _options(view, settings)  # SettingsError before anything is sent
     args = settings_arguments(view, **settings)
-    try:
-        _quarzel.parse_options(args)
-    except ValueError as e:
-        raise SettingsError(str(e)) from None
     if timeout is not None and not (timeout > 0 and math.isfinite(timeout)):
         raise ValueError("timeout must be a positive number of seconds or None.")
 

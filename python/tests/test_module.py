@@ -79,6 +79,13 @@ def test_refused_settings_raise_the_command_line_message(kwargs, args, tmp_path)
     assert cli.stderr.splitlines()[0] == "quarzel-cli: " + str(e.value)
 
 
+def test_missing_bond_valence_file_is_refused_as_on_the_command_line(tmp_path):
+    with pytest.raises(quarzel.SettingsError) as e:
+        quarzel.calculate(quarzel.read(EXAMPLES[0]), bvparm=tmp_path / "none.cif")
+    cli = run_cli("--bvparm", tmp_path / "none.cif", EXAMPLES[0], cwd=tmp_path)
+    assert cli.stderr == "quarzel-cli: " + str(e.value) + "\n"
+
+
 def test_unknown_keyword_is_a_type_error():
     with pytest.raises(TypeError, match="max_raduis"):
         quarzel.calculate(quarzel.read(EXAMPLES[0]), max_raduis=3)
