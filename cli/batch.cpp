@@ -146,12 +146,20 @@ FileOutcome InChild(const InputFile& f, const FileProcessor& process, double tim
         return Failed(f, "Internal error: the calculation process could not be started.");
     }
     if (pid == 0) {
-        close(fds[0]);
+        // Other threads fork children of their own at the same time: keep only this child's
+        // write end (as descriptor 3), so that no child holds another's pipe open past its end.
+        int w = fds[1];
+        if (w != 3) {
+            if (dup2(w, 3) < 0) _exit(3);
+            w = 3;
+        }
+        if (close_range(4, ~0U, 0) != 0)
+            for (int fd = 4; fd < 65536; ++fd) close(fd);
         int status = 0;
         try {
             std::string bytes = Serialize(Guarded(f, process));
             for (std::size_t done = 0; done < bytes.size();) {
-                ssize_t n = write(fds[1], bytes.data() + done, bytes.size() - done);
+                ssize_t n = write(w, bytes.data() + done, bytes.size() - done);
                 if (n < 0 && errno == EINTR) continue;
                 if (n <= 0) {
                     status = 3;
