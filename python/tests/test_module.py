@@ -38,6 +38,15 @@ def test_settings_and_geometry_reach_the_calculation_as_on_the_command_line(tmp_
     shown = run_cli("--view", "anion", "--detailed", "--geometry", "--max-radius", "3.5", "--chardi",
                     "--end-condition", "max-delta", "--end-limit", "0.001", example, cwd=tmp_path)
     assert _without_times(r.report()) == _without_times(shown.stdout)
+    # The report files hold the same lines (with a byte-order mark and CR LF).
+    saved = run_cli("-q", "--view", "anion", "--detailed", "--geometry", "--max-radius", "3.5", "--chardi",
+                    "--end-condition", "max-delta", "--end-limit", "0.001", "--out", tmp_path / "out", example,
+                    cwd=tmp_path)
+    assert saved.returncode == 0, saved.stderr
+    for kind, suffix in ((3, "-AC-D.out"), (7, "-AC-D.pol")):
+        text = (tmp_path / "out" / (example.stem + suffix)).read_bytes().decode("utf-8")
+        assert text.startswith("\ufeff")
+        assert _without_times(r.report(kind)) == _without_times(text[1:].replace("\r\n", "\n"))
     # The charge report of the same view is still there; the other view's is refused.
     assert r.report("detailed") == r.report(3)
     with pytest.raises(ValueError, match="cation-centred view"):
