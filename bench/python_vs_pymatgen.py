@@ -36,7 +36,6 @@ ROOT = Path(__file__).resolve().parents[1]
 
 
 def rock_salt(n: int) -> str:
-    sys.path.insert(0, str(ROOT / "python"))
     from quarzel._convert import cif_text
     rows = []
     for i in range(n):

@@ -16,8 +16,9 @@ interpreter lock, so threads calculate in parallel. ``result.to_dict()`` is the 
 from __future__ import annotations
 
 import json
+import numbers
 import os
-from typing import Any, Iterable, Mapping
+from typing import Any, Mapping
 
 from . import _quarzel
 
@@ -77,7 +78,11 @@ _REPORT_NAMES = {"detailed": 0, "summary": 1, "geometry": 4, "geometry_summary":
 def _number_text(v: Any) -> str:
     if isinstance(v, bool):
         raise TypeError("a number was expected, not a bool")
-    return repr(v) if isinstance(v, float) else str(v)
+    if isinstance(v, numbers.Integral):
+        return str(int(v))
+    if isinstance(v, numbers.Real):
+        return repr(float(v))  # the shortest text that reads back as the same number
+    return str(v)
 
 
 def _pairs_text(value: Any, fmt) -> str:
