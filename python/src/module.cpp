@@ -4,8 +4,13 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <malloc.h>
+
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,11 +33,18 @@ namespace quarzel::python {
 
 namespace {
 
-// A structure as read from a file or text: the loaded model, never calculated itself (every
-// calculation works on a copy, so one structure serves many calculations and threads).
+// A structure as read from a file or text. It keeps the text and reader options, not the large
+// model: every calculation reads the text again into a model of its own, so one structure
+// serves many calculations and threads and a list of thousands of structures stays small.
 struct Structure {
-    std::shared_ptr<const Model> model;
+    std::string text;
+    std::string path;  // gives Title and the document's "source"
+    std::vector<std::pair<std::string, double>> oxidation;
+    bool defaultOccupancy = false;
     std::vector<std::string> warnings;
+    std::string title, source;
+    int cations = 0, anions = 0;
+    std::vector<std::string> siteLines;
 };
 
 // Command-line options parsed and checked once; reused for many calculations.
@@ -40,47 +52,71 @@ struct Options {
     cli::CliOptions options;
 };
 
-// One calculated structure.
+// One calculated structure: the texts the command line would write, kept instead of the model.
 struct Result {
-    std::unique_ptr<Model> model;
+    std::shared_ptr<Structure> structure;
     cli::CliOptions options;
-    cli::FileOutcome outcome;
-    bool geometry = false;  // polyhedron geometry computed
-};
-
-// Raised with the reader's message; the Python package maps it onto quarzel.ReadError.
-struct ReadFailure {
-    std::string message;
+    std::vector<std::string> warnings;
+    std::string json;
+    std::string row;
+    bool anionView = false;
+    bool geometry = false;
+    std::map<int, std::string> reports;  // kind -> text with LF line ends
 };
 
 std::string LastOr(const RecordingSink& sink, std::size_t from, const std::string& fallback) {
     return sink.messages.size() > from ? sink.messages.back() : fallback;
 }
 
-std::unique_ptr<Model> FreshModel(const std::vector<std::pair<std::string, double>>& oxidation,
-                                  bool defaultOccupancy, const std::string& bvparm) {
-    auto m = std::make_unique<Model>();
-    SetDefaultSettings(*m);
-    m->BVParmPath = bvparm;
-    for (const auto& [el, q] : oxidation) m->ReaderDefaultCharges.emplace_back(el, q);
-    m->ReaderDefaultOccupancy = defaultOccupancy;
-    return m;
+std::string TableRowJson(const cli::TableRow& row) { return cli::TableJsonLines({row}).front(); }
+
+// Reads the structure's text into a fresh model; false with the reader's message in sink.
+bool Load(const Structure& s, Model& m, const std::string& bvparm, RecordingSink& sink) {
+    SetDefaultSettings(m);
+    m.BVParmPath = bvparm;
+    for (const auto& [el, q] : s.oxidation) m.ReaderDefaultCharges.emplace_back(el, q);
+    m.ReaderDefaultOccupancy = s.defaultOccupancy;
+    return ReadCifText(m, s.text, s.path, sink);
 }
 
-Structure ReadStructure(bool fromText, const std::string& pathOrText, const std::string& name,
-                        const std::vector<std::pair<std::string, double>>& oxidation, bool defaultOccupancy) {
-    std::unique_ptr<Model> m = FreshModel(oxidation, defaultOccupancy, "");
+std::shared_ptr<Structure> ReadStructure(std::string text, std::string path,
+                                         std::vector<std::pair<std::string, double>> oxidation,
+                                         bool defaultOccupancy) {
+    auto s = std::make_shared<Structure>();
+    s->text = std::move(text);
+    s->path = std::move(path);
+    s->oxidation = std::move(oxidation);
+    s->defaultOccupancy = defaultOccupancy;
     RecordingSink sink;
     bool ok;
     {
         py::gil_scoped_release release;
-        ok = fromText ? ReadCifText(*m, pathOrText, name, sink) : ReadCifFile(*m, pathOrText, sink);
+        auto m = std::make_unique<Model>();
+        ok = Load(*s, *m, "", sink);
+        if (ok) {
+            s->title = m->Title;
+            s->source = m->SourcePath;
+            s->cations = m->AClength;
+            s->anions = m->AAlength;
+            s->siteLines = cli::SitesLines(*m);
+        }
     }
     if (!ok) throw py::value_error(LastOr(sink, 0, "The file could not be read."));
-    Structure s;
-    s.warnings = sink.messages;
-    s.model = std::move(m);
+    s->warnings = sink.messages;
     return s;
+}
+
+std::shared_ptr<Structure> ReadFile(const std::string& path, std::vector<std::pair<std::string, double>> oxidation,
+                                    bool defaultOccupancy) {
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream ss;
+        if (in) ss << in.rdbuf();
+        if (!in || in.bad()) throw py::value_error(std::string(kMsgCannotOpen) + path + ".");
+        bytes = ss.str();
+    }
+    return ReadStructure(std::move(bytes), path, std::move(oxidation), defaultOccupancy);
 }
 
 Options ParseOptions(const std::vector<std::string>& args) {
@@ -92,67 +128,84 @@ Options ParseOptions(const std::vector<std::string>& args) {
     return Options{p.options};
 }
 
-void RunGeometry(Result& r) {
-    if (r.geometry) return;
+// Reads, calculates and keeps the texts of the view: the document, the table row, the reports.
+// Runs without the interpreter lock; returns "" or the message that stopped it.
+std::string Compute(Result& r) {
+    auto model = std::make_unique<Model>();
+    Model& m = *model;
     RecordingSink sink;
-    bool ok;
-    {
-        py::gil_scoped_release release;
-        ok = RunPolyhedronGeometry(*r.model, sink);
+    if (!Load(*r.structure, m, r.options.bvparm, sink)) return LastOr(sink, 0, "The file could not be read.");
+    std::size_t seen = 0;  // the reader's notices belong to the outcome too, as in the command line
+    cli::FileOutcome outcome;
+    std::string error = cli::CalculateRead(m, r.options, sink, seen, outcome);
+    if (!error.empty()) return error;
+    r.anionView = !m.ShowCations;
+    const int first = r.anionView ? 3 : 1;
+    r.reports.clear();
+    for (int kind : {first, first + 1}) {
+        ReportLines lines = LoadResults(m, kind, sink);
+        std::string text;
+        for (const auto& l : lines) text += l + "\n";
+        r.reports[kind] = std::move(text);
     }
-    if (!ok) throw std::runtime_error(LastOr(sink, 0, "The polyhedron geometry failed."));
-    r.geometry = true;
+    if (r.options.geometry) {
+        if (!RunPolyhedronGeometry(m, sink)) return LastOr(sink, seen, "The polyhedron geometry failed.");
+        for (int kind : {first + 4, first + 5}) {
+            ReportLines lines = LoadResults(m, kind, sink);
+            std::string text;
+            for (const auto& l : lines) text += l + "\n";
+            r.reports[kind] = std::move(text);
+        }
+    }
+    r.geometry = r.options.geometry;
+    for (; seen < sink.messages.size(); ++seen) outcome.warnings.push_back(sink.messages[seen]);
+    r.warnings = outcome.warnings;
+    for (const auto& w : outcome.warnings) outcome.row.message += (outcome.row.message.empty() ? "" : " | ") + w;
+    outcome.row.ok = true;
+    outcome.row.file = r.structure->path;
+    r.row = TableRowJson(outcome.row);
+    r.json = cli::JsonText(cli::StructureJson(m, r.geometry));
+    return "";
 }
 
-std::shared_ptr<Result> Calculate(const Structure& s, const Options& opts) {
+std::shared_ptr<Result> Calculate(const std::shared_ptr<Structure>& s, const Options& opts) {
     auto r = std::make_shared<Result>();
+    r->structure = s;
     r->options = opts.options;
     std::string error;
     {
         py::gil_scoped_release release;
-        r->model = std::make_unique<Model>(*s.model);
-        Model& m = *r->model;
-        // A structure read with other bond-valence settings: the options' file wins.
-        m.BVParmPath = r->options.bvparm;
-        RecordingSink sink;
-        std::size_t seen = 0;
-        error = cli::CalculateRead(m, r->options, sink, seen, r->outcome);
-        for (; seen < sink.messages.size(); ++seen) r->outcome.warnings.push_back(sink.messages[seen]);
+        error = Compute(*r);
     }
     if (!error.empty()) throw std::runtime_error(error);
-    if (r->options.geometry) RunGeometry(*r);
     return r;
 }
 
-std::string JsonDocument(const Result& r) {
-    return cli::JsonText(cli::StructureJson(*r.model, r.geometry));
+// The polyhedron geometry on request: the calculation once more, with it.
+void RunGeometry(Result& r) {
+    if (r.geometry) return;
+    Result again = r;
+    again.options.geometry = true;
+    std::string error;
+    {
+        py::gil_scoped_release release;
+        error = Compute(again);
+    }
+    if (!error.empty()) throw std::runtime_error(error);
+    r = std::move(again);
 }
 
 // Report kind 1..8 as text with LF line ends, each line ended: the lines of the report file.
 std::string Report(Result& r, int kind) {
-    const bool anion = !r.model->ShowCations;
     if (kind < 1 || kind > 8) throw py::value_error("Report kind must be 1 to 8.");
     const bool kindAnion = kind == 3 || kind == 4 || kind == 7 || kind == 8;
-    if (kindAnion != anion)
+    if (kindAnion != r.anionView)
         throw py::value_error("Report kind " + std::to_string(kind) + " belongs to the " +
                               (kindAnion ? "anion" : "cation") + "-centred view; this result was calculated in the " +
-                              (anion ? "anion" : "cation") + "-centred view.");
+                              (r.anionView ? "anion" : "cation") + "-centred view.");
     if (kind >= 5) RunGeometry(r);
-    RecordingSink sink;
-    ReportLines lines;
-    {
-        py::gil_scoped_release release;
-        Model& m = *r.model;
-        const bool detailed = m.DetailedResults;
-        lines = LoadResults(m, kind, sink);
-        m.DetailedResults = detailed;
-    }
-    std::string text;
-    for (const auto& l : lines) text += l + "\n";
-    return text;
+    return r.reports.at(kind);
 }
-
-std::string TableRowJson(const cli::TableRow& row) { return cli::TableJsonLines({row}).front(); }
 
 // One file as quarzel-cli runs it in a batch: the --table row as JSON text (the CLI's JSON Lines
 // form) and the paths written. opts may name a --json file or an --out folder.
@@ -193,36 +246,40 @@ PYBIND11_MODULE(_quarzel, mod) {
     using namespace quarzel::python;
     namespace cli = quarzel::cli;
     mod.doc() = "Compiled core of the quarzel package (use the quarzel package instead).";
+    // Every calculation builds a model of about 85 MB. Served from the heap instead of fresh
+    // mappings, a freed model's pages serve the next one without page faults, which otherwise
+    // take three quarters of the time of a small structure (as quarzel-cli does in main()).
+    // The process keeps up to 1 GB of freed heap for that instead of returning it at once.
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     mod.attr("__version__") = QUARZEL_VERSION;
     mod.attr("json_schema_version") = cli::kJsonSchemaVersion;
 
-    py::class_<Structure>(mod, "Structure")
-        .def_property_readonly("title", [](const Structure& s) { return s.model->Title; })
-        .def_property_readonly("source", [](const Structure& s) { return s.model->SourcePath; })
+    py::class_<Structure, std::shared_ptr<Structure>>(mod, "Structure")
+        .def_property_readonly("title", [](const Structure& s) { return s.title; })
+        .def_property_readonly("source", [](const Structure& s) { return s.source; })
         .def_property_readonly("warnings", [](const Structure& s) { return s.warnings; })
-        .def_property_readonly("cation_sites", [](const Structure& s) { return s.model->AClength; })
-        .def_property_readonly("anion_sites", [](const Structure& s) { return s.model->AAlength; })
-        .def("site_lines", [](const Structure& s) { return cli::SitesLines(*s.model); });
+        .def_property_readonly("cation_sites", [](const Structure& s) { return s.cations; })
+        .def_property_readonly("anion_sites", [](const Structure& s) { return s.anions; })
+        .def("site_lines", [](const Structure& s) { return s.siteLines; });
 
     py::class_<Options>(mod, "Options");
 
     py::class_<Result, std::shared_ptr<Result>>(mod, "Result")
-        .def("json", &JsonDocument)
+        .def("json", [](const Result& r) { return r.json; })
         .def("report", &Report, py::arg("kind"))
-        .def("table_row", [](const Result& r) { return TableRowJson(r.outcome.row); })
-        .def_property_readonly("warnings", [](const Result& r) { return r.outcome.warnings; })
-        .def_property_readonly("view", [](const Result& r) { return r.model->ShowCations ? "cation" : "anion"; })
+        .def("table_row", [](const Result& r) { return r.row; })
+        .def_property_readonly("warnings", [](const Result& r) { return r.warnings; })
+        .def_property_readonly("view", [](const Result& r) { return r.anionView ? "anion" : "cation"; })
         .def_property_readonly("detailed", [](const Result& r) { return r.options.detailed; })
         .def_property_readonly("geometry", [](const Result& r) { return r.geometry; })
         .def("run_geometry", [](Result& r) { RunGeometry(r); });
 
-    mod.def("read_file", [](const std::string& path, const std::vector<std::pair<std::string, double>>& oxidation,
-                            bool defaultOccupancy) { return ReadStructure(false, path, "", oxidation, defaultOccupancy); },
-            py::arg("path"), py::arg("oxidation"), py::arg("default_occupancy"));
-    mod.def("read_text",
-            [](const std::string& text, const std::string& name, const std::vector<std::pair<std::string, double>>& oxidation,
-               bool defaultOccupancy) { return ReadStructure(true, text, name, oxidation, defaultOccupancy); },
-            py::arg("text"), py::arg("name"), py::arg("oxidation"), py::arg("default_occupancy"));
+    mod.def("read_file", &ReadFile, py::arg("path"), py::arg("oxidation"), py::arg("default_occupancy"));
+    mod.def("read_text", [](std::string text, std::string name, std::vector<std::pair<std::string, double>> oxidation,
+                            bool defaultOccupancy) {
+        return ReadStructure(std::move(text), std::move(name), std::move(oxidation), defaultOccupancy);
+    }, py::arg("text"), py::arg("name"), py::arg("oxidation"), py::arg("default_occupancy"));
     mod.def("parse_options", &ParseOptions, py::arg("args"),
             "Checks command-line options (without input files); ValueError with the message of the first fault.");
     mod.def("calculate", &Calculate, py::arg("structure"), py::arg("options"));
