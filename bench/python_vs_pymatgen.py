@@ -46,6 +46,20 @@ def rock_salt(n: int) -> str:
     return cif_text(f"rocksalt{n ** 3}", (2.82 * n,) * 3 + (90, 90, 90), rows)
 
 
+# For the folders of --cifs, files often without oxidation numbers or occupancies: the usual
+# oxidation states (as scripts/corpus-run.sh gives them) and occupancy 1 for both contenders.
+OXIDATION = ("H=1,Li=1,Na=1,K=1,Rb=1,Cs=1,Ag=1,Au=1,Be=2,Mg=2,Ca=2,Sr=2,Ba=2,Zn=2,Cd=2,Hg=2,Pb=2,"
+             "Cu=2,Co=2,Ni=2,Mn=2,Pd=2,Pt=2,Fe=3,Cr=3,B=3,Al=3,Ga=3,In=3,Sc=3,Y=3,La=3,Ce=3,Sm=3,Yb=3,Bi=3,"
+             "Sb=3,Rh=3,Ti=4,Zr=4,Hf=4,Si=4,Ge=4,Sn=4,C=4,U=4,Ru=4,Ir=4,V=5,Nb=5,Ta=5,P=5,Mo=6,W=6,"
+             "O=-2,S=-2,Se=-2,Te=-2,N=-3,As=-3,F=-1,Cl=-1,Br=-1,I=-1")
+
+
+def reader_options(path: str) -> dict:
+    if Path(path).resolve().is_relative_to(ROOT / "examples") or "quarzel-bench-" in path:
+        return {}
+    return {"oxidation": OXIDATION, "default_occupancy": True}
+
+
 def collection(args) -> list[str]:
     files = sorted(str(p) for p in (ROOT / "examples").glob("*.cif"))
     gen = Path(tempfile.mkdtemp(prefix="quarzel-bench-"))
@@ -66,7 +80,7 @@ def run_quarzel(files: list[str], threads: int) -> list[dict]:
     def one(path):
         t = time.perf_counter()
         try:
-            r = quarzel.calculate(quarzel.read(path))
+            r = quarzel.calculate(quarzel.read(path, **reader_options(path)))
             return {"file": path, "ok": True, "gii": r.gii, "seconds": time.perf_counter() - t}
         except Exception as e:  # noqa: BLE001 - a benchmark counts every failure
             return {"file": path, "ok": False, "error": f"{type(e).__name__}: {e}",
@@ -89,7 +103,7 @@ def _alarm(signum, frame):
 def oxidation_by_element(path: str) -> dict[str, float] | None:
     import quarzel
     try:
-        doc = quarzel.read(path)
+        doc = quarzel.read(path, **reader_options(path))
         r = quarzel.calculate(doc).to_dict()
     except Exception:  # noqa: BLE001
         return None
@@ -125,7 +139,7 @@ def run_pymatgen(files: list[str], timeout: int) -> list[dict]:
                 neighbours = [n["site"] for n in nn.get_nn_info(s, i)]
                 if site.is_ordered:
                     bvs = calculate_bv_sum(site, neighbours)
-                    devs.append(bvs - abs(site.specie.oxi_state))
+                    devs.append(bvs - site.specie.oxi_state)  # the sum is signed like the charge
                 else:
                     calculate_bv_sum_unordered(site, neighbours)
             gii = math.sqrt(sum(d * d for d in devs) / len(devs)) if devs else None
@@ -195,23 +209,37 @@ def main() -> None:
         ratios = []
         print("\n| structure | quarzel (s) | pymatgen (s) | ratio | GII quarzel | GII pymatgen |")
         print("|---|---:|---:|---:|---:|---:|")
+        folder = {"n": 0, "both": 0, "ratios": []}
         for x in results["pymatgen"]["rows"]:
             y = q[x["file"]]
             if x["ok"] and y["ok"]:
                 ratios.append(x["seconds"] / y["seconds"])
+            if reader_options(x["file"]):  # files of the --cifs folders: summed up below
+                folder["n"] += 1
+                if x["ok"] and y["ok"]:
+                    folder["both"] += 1
+                    folder["ratios"].append(x["seconds"] / y["seconds"])
+                continue
             name = Path(x["file"]).stem
             gq = f"{y['gii']:.3f}" if y.get("gii") is not None else "-"
             gp = f"{x['gii']:.3f}" if x.get("gii") is not None else "-"
             ratio = f"{x['seconds'] / y['seconds']:.0f}" if x["ok"] and y["ok"] else "-"
             print(f"| {name} | {y['seconds']:.4f} | {x['seconds']:.3f} | {ratio} | {gq} | {gp} |")
+        if folder["n"]:
+            med = f"{statistics.median(folder['ratios']):.0f}" if folder["ratios"] else "-"
+            print(f"| {folder['n']} files of {', '.join(args.cifs)} | | | median {med} "
+                  f"({folder['both']} calculated by both) | | |")
         if ratios:
             print(f"\npymatgen / quarzel time per structure: median {statistics.median(ratios):.0f}, "
                   f"max {max(ratios):.0f}")
-        print("\nFailures:")
+        print("\nFailures by message:")
         for mode, r in results.items():
+            counts = {}
             for x in r["rows"]:
                 if not x["ok"]:
-                    print(f"- {mode}: {Path(x['file']).name}: {x['error']}")
+                    counts[x["error"][:90]] = counts.get(x["error"][:90], 0) + 1
+            for message, n in sorted(counts.items(), key=lambda kv: -kv[1]):
+                print(f"- {mode}: {n} x {message}")
 
 
 if __name__ == "__main__":
