@@ -36,7 +36,7 @@ namespace {
 // A structure as read from a file or text. It keeps the text and reader options, not the large
 // model: every calculation reads the text again into a model of its own, so one structure
 // serves many calculations and threads and a list of thousands of structures stays small.
-struct Structure {
+struct PyStructure {
     std::string text;
     std::string path;  // gives Title and the document's "source"
     std::vector<std::pair<std::string, double>> oxidation;
@@ -54,7 +54,7 @@ struct Options {
 
 // One calculated structure: the texts the command line would write, kept instead of the model.
 struct Result {
-    std::shared_ptr<Structure> structure;
+    std::shared_ptr<PyStructure> structure;
     cli::CliOptions options;
     std::vector<std::string> warnings;
     std::string json;
@@ -71,7 +71,7 @@ std::string LastOr(const RecordingSink& sink, std::size_t from, const std::strin
 std::string TableRowJson(const cli::TableRow& row) { return cli::TableJsonLines({row}).front(); }
 
 // Reads the structure's text into a fresh model; false with the reader's message in sink.
-bool Load(const Structure& s, Model& m, const std::string& bvparm, RecordingSink& sink) {
+bool Load(const PyStructure& s, Model& m, const std::string& bvparm, RecordingSink& sink) {
     SetDefaultSettings(m);
     m.BVParmPath = bvparm;
     for (const auto& [el, q] : s.oxidation) m.ReaderDefaultCharges.emplace_back(el, q);
@@ -79,10 +79,10 @@ bool Load(const Structure& s, Model& m, const std::string& bvparm, RecordingSink
     return ReadCifText(m, s.text, s.path, sink);
 }
 
-std::shared_ptr<Structure> ReadStructure(std::string text, std::string path,
+std::shared_ptr<PyStructure> ReadText(std::string text, std::string path,
                                          std::vector<std::pair<std::string, double>> oxidation,
                                          bool defaultOccupancy) {
-    auto s = std::make_shared<Structure>();
+    auto s = std::make_shared<PyStructure>();
     s->text = std::move(text);
     s->path = std::move(path);
     s->oxidation = std::move(oxidation);
@@ -106,7 +106,7 @@ std::shared_ptr<Structure> ReadStructure(std::string text, std::string path,
     return s;
 }
 
-std::shared_ptr<Structure> ReadFile(const std::string& path, std::vector<std::pair<std::string, double>> oxidation,
+std::shared_ptr<PyStructure> ReadPath(const std::string& path, std::vector<std::pair<std::string, double>> oxidation,
                                     bool defaultOccupancy) {
     std::string bytes;
     {
@@ -116,7 +116,7 @@ std::shared_ptr<Structure> ReadFile(const std::string& path, std::vector<std::pa
         if (!in || in.bad()) throw py::value_error(std::string(kMsgCannotOpen) + path + ".");
         bytes = ss.str();
     }
-    return ReadStructure(std::move(bytes), path, std::move(oxidation), defaultOccupancy);
+    return ReadText(std::move(bytes), path, std::move(oxidation), defaultOccupancy);
 }
 
 Options ParseOptions(const std::vector<std::string>& args) {
@@ -168,7 +168,7 @@ std::string Compute(Result& r) {
     return "";
 }
 
-std::shared_ptr<Result> Calculate(const std::shared_ptr<Structure>& s, const Options& opts) {
+std::shared_ptr<Result> CalculateStructure(const std::shared_ptr<PyStructure>& s, const Options& opts) {
     auto r = std::make_shared<Result>();
     r->structure = s;
     r->options = opts.options;
@@ -255,13 +255,13 @@ PYBIND11_MODULE(_quarzel, mod) {
     mod.attr("__version__") = QUARZEL_VERSION;
     mod.attr("json_schema_version") = cli::kJsonSchemaVersion;
 
-    py::class_<Structure, std::shared_ptr<Structure>>(mod, "Structure")
-        .def_property_readonly("title", [](const Structure& s) { return s.title; })
-        .def_property_readonly("source", [](const Structure& s) { return s.source; })
-        .def_property_readonly("warnings", [](const Structure& s) { return s.warnings; })
-        .def_property_readonly("cation_sites", [](const Structure& s) { return s.cations; })
-        .def_property_readonly("anion_sites", [](const Structure& s) { return s.anions; })
-        .def("site_lines", [](const Structure& s) { return s.siteLines; });
+    py::class_<PyStructure, std::shared_ptr<PyStructure>>(mod, "Structure")
+        .def_property_readonly("title", [](const PyStructure& s) { return s.title; })
+        .def_property_readonly("source", [](const PyStructure& s) { return s.source; })
+        .def_property_readonly("warnings", [](const PyStructure& s) { return s.warnings; })
+        .def_property_readonly("cation_sites", [](const PyStructure& s) { return s.cations; })
+        .def_property_readonly("anion_sites", [](const PyStructure& s) { return s.anions; })
+        .def("site_lines", [](const PyStructure& s) { return s.siteLines; });
 
     py::class_<Options>(mod, "Options");
 
@@ -275,14 +275,14 @@ PYBIND11_MODULE(_quarzel, mod) {
         .def_property_readonly("geometry", [](const Result& r) { return r.geometry; })
         .def("run_geometry", [](Result& r) { RunGeometry(r); });
 
-    mod.def("read_file", &ReadFile, py::arg("path"), py::arg("oxidation"), py::arg("default_occupancy"));
+    mod.def("read_file", &ReadPath, py::arg("path"), py::arg("oxidation"), py::arg("default_occupancy"));
     mod.def("read_text", [](std::string text, std::string name, std::vector<std::pair<std::string, double>> oxidation,
                             bool defaultOccupancy) {
-        return ReadStructure(std::move(text), std::move(name), std::move(oxidation), defaultOccupancy);
+        return ReadText(std::move(text), std::move(name), std::move(oxidation), defaultOccupancy);
     }, py::arg("text"), py::arg("name"), py::arg("oxidation"), py::arg("default_occupancy"));
     mod.def("parse_options", &ParseOptions, py::arg("args"),
             "Checks command-line options (without input files); ValueError with the message of the first fault.");
-    mod.def("calculate", &Calculate, py::arg("structure"), py::arg("options"));
+    mod.def("calculate", &CalculateStructure, py::arg("structure"), py::arg("options"));
     mod.def("process_path", &ProcessPath, py::arg("path"), py::arg("options"));
     mod.def("failed_row", &FailedRowJson, py::arg("path"), py::arg("message"));
     mod.def("collect_input_files", [](const std::vector<std::string>& inputs) {
