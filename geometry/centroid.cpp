@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace quarzel {
 
@@ -12,6 +13,13 @@ namespace {
 constexpr double kSingularFit = 1e-12;
 // 4π, for the sphere volume 4π/3·r³.
 constexpr double kFourPi = 12.566370614359172;
+void MarkNoCentroid(TAtoms& r) {
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    r.CXo = r.CYo = r.CZo = r.Xo = r.Yo = r.Zo = none;
+    r.CentroidCA = r.SRadius = r.LECC = r.SECC = r.SVolume = r.CenBondSD = r.SPHL = r.SPHV = none;
+    r.CenVector[1] = r.CenVector[2] = r.CenVector[3] = none;
+    for (int k = 1; k <= r.Coor && k <= kMaxLigands; ++k) r.BondCenDist[k] = none;
+}
 }  // namespace
 
 TCen Centroid(const Matrix3& TM, GeomWork& w, const DArr<kMaxLigands>& BCX,
@@ -70,6 +78,7 @@ bool GetCentroids(Model& m, int ca, MessageSink& sink) {
     const int side = ca == 1 ? 1 : 2;
     auto& recs = m.Side(side);
     GeomWork w;
+    bool allFound = true;
     for (int i = 1; i <= m.Length(side); ++i) {
         TAtoms& r = recs[i];
         if (r.Coor < 3) {
@@ -81,8 +90,12 @@ bool GetCentroids(Model& m, int ca, MessageSink& sink) {
         w.ClearLA();
         const TCen cen = Centroid(m.TM, w, r.BondCoorX, r.BondCoorY, r.BondCoorZ, r.Coor);
         if (cen[0] == kNoCentroid && cen[1] == kNoCentroid && cen[2] == kNoCentroid) {
+            // Only this centre has no sphere: its values are marked as not computed (NaN, shown
+            // "n/a", written null) and the other centres are computed as usual.
             sink.Message("Could not calculate centroid for " + r.Atomlabel);
-            return false;
+            MarkNoCentroid(r);
+            allFound = false;
+            continue;
         }
         r.CXo = cen[0];
         r.CYo = cen[1];
@@ -111,7 +124,7 @@ bool GetCentroids(Model& m, int ca, MessageSink& sink) {
         r.CenVector[2] = r.Y - r.Yo;
         r.CenVector[3] = r.Z - r.Zo;
     }
-    return true;
+    return allFound;
 }
 
 }  // namespace quarzel

@@ -139,6 +139,7 @@ int SplitOctahedron(const Model& m, int CA) {
     const double d1 = dist(P[0], P[1], P[2]), d2 = dist(P[0], P[1], P[3]);
     const double d3 = dist(P[1], P[2], P[3]), d4 = dist(P[0], P[2], P[3]);
     if (d1 == kNoPlane || d2 == kNoPlane || d3 == kNoPlane || d4 == kNoPlane) return 2;
+    if (std::isnan(r.CentroidCA)) return 2;  // no centroid: neither kind can be told
     const double mean = (d1 + d2 + d3 + d4) / 4;
     return r.CentroidCA > mean ? 0 : 1;
 }

@@ -515,7 +515,11 @@ std::string CifTitle(const std::string& path) {
     std::string name = path;
     const std::size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos) name.erase(0, slash + 1);
-    const std::size_t ext = name.find(".cif");
+    // The extension in any letter case: MATL.CIF is titled MATL like matl.cif.
+    std::string lower = name;
+    for (char& ch : lower)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    const std::size_t ext = lower.find(".cif");
     if (ext != std::string::npos) name.erase(ext, 4);
     return name;
 }

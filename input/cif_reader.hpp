@@ -43,7 +43,7 @@ bool ReadCifLines(Model& m, const std::vector<std::string>& lines, const std::st
 // dropped.
 std::vector<std::string> SplitLines(const std::string& text);
 
-// Title of a file: its name without folder and without the first ".cif".
+// Title of a file: its name without folder and without the first ".cif" in any letter case.
 std::string CifTitle(const std::string& path);
 
 }  // namespace quarzel

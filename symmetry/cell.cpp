@@ -2,6 +2,7 @@
 #include "symmetry/cell.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -16,8 +17,8 @@ namespace quarzel {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-// Largest number of input decimals that sets the precision of generated coordinates; more
-// decimals in the file are treated as 7 (generated texts then carry 8).
+// Largest number of input decimals that sets the tolerance of the duplicate test; more decimals
+// in the file are treated as 7.
 constexpr int kMaxCoordDecimals = 7;
 // Smallest |sin gamma| and smallest squared volume factor of a usable cell.
 constexpr double kMinCellFactor = 1e-12;
@@ -38,6 +39,17 @@ std::optional<double> CoordValue(const std::string& s) {
     }
 }
 
+// The shortest text that reads back as exactly v: generated coordinates keep the full precision
+// of the operator applied to the input coordinates.
+std::string ExactText(double v) {
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+// A reduced coordinate this close below 1 is 0 pushed below 1 by rounding in the operator.
+constexpr double kWrapNoise = 1e-12;
+
 std::string Lower(std::string s) {
     for (char& ch : s)
         if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
@@ -53,8 +65,8 @@ bool IsAnionRow(const SiteRow& row) { return row[3].find('-') != std::string::np
 // - three decimals: up to one unit inclusive (0.001); the strict bound would miss 0.333/0.667
 //   images by exactly that unit;
 // - one or two decimals: below one unit (0.1, 0.01); a wider bound would merge real neighbours.
-// Counted in units of the generated texts' last digit (nd + 1 decimals) so that float noise
-// cannot decide.
+// Counted in tenths of the input's last digit (nd + 1 decimals) so that float noise cannot
+// decide.
 struct SameCoordinate {
     double scale;     // 10^(nd+1)
     long long limit;  // tolerance in those units (strictly below)
@@ -193,8 +205,6 @@ bool GenerateAtoms(Model& m, MessageSink& sink) {
     }
 
     const int nd = std::clamp(Decimals(m), 1, kMaxCoordDecimals);
-    const std::string pattern = "0." + std::string(static_cast<std::size_t>(nd + 1), '0');
-    const std::string one = FF(pattern, 1.0);
     const SameCoordinate same(nd);
 
     std::vector<RowPosition> known;
@@ -225,8 +235,8 @@ bool GenerateAtoms(Model& m, MessageSink& sink) {
                     double w = op.comp[c].calc(xyz, 2);
                     if (!std::isfinite(w)) return fail(OperatorMessage(op.text));
                     w -= std::floor(w);  // into [0, 1)
-                    if (FF(pattern, w) == one) w = 0;
-                    text[c] = FF(pattern, w);
+                    if (w > 1 - kWrapNoise) w = 0;
+                    text[c] = ExactText(w);
                     v[c] = w;
                 }
                 bool duplicate = false;
@@ -258,7 +268,7 @@ bool GenerateAtoms(Model& m, MessageSink& sink) {
                 RowPosition p;
                 p.ok = true;
                 p.anion = anions;
-                for (int c = 0; c < 3; ++c) p.v[c] = *CoordValue(text[c]);
+                for (int c = 0; c < 3; ++c) p.v[c] = v[c];
                 known.push_back(p);
                 ++generated;
             }

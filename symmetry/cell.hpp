@@ -24,7 +24,9 @@ std::array<double, 3> CartToFrac(const Model& m, double cx, double cy, double cz
 // Applies every operator of m.SymOpArray (entry 0, the identity, skipped) to every asymmetric-unit
 // record AC[1..AClength], then AA[1..AAlength], reduces the images into [0, 1) and appends every
 // image that matches no site-table row of its kind (within the rounding of the input coordinates)
-// as a generated row; sets GACLength and GAALength. Rows beyond the asymmetric unit are removed
+// as a generated row; sets GACLength and GAALength. A generated row's coordinates are the exact
+// images (shortest text that reads back as the same double), so every distance and angle sees the
+// symmetry of the structure; the site table shows them rounded (ShownSiteTable). Rows beyond the asymmetric unit are removed
 // first, so a second run gives the same table. Returns false with a message when an operator
 // cannot be evaluated or the cell would hold more than kMaxRecords cations or anions (no row
 // beyond the capacity is appended).

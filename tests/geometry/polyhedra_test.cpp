@@ -162,7 +162,7 @@ TEST(Octahedron, AnionCentredViewUsesAnionRecords) {
 
 TEST(SquarePlanar, OneQuadrilateralZeroVolumeAndNoCentroid) {
     auto m = test::OneCentre(test::Polygon(4, 2.0, 0));
-    m->AC[1].Xo = 42;  // an earlier value, kept when the fit fails
+    m->AC[1].Xo = 42;  // an earlier value, not kept when the fit fails
     RecordingSink sink;
     ASSERT_TRUE(RunPolyhedronGeometry(*m, sink));
     const TAtoms& r = m->AC[1];
@@ -174,7 +174,8 @@ TEST(SquarePlanar, OneQuadrilateralZeroVolumeAndNoCentroid) {
     // Four ligands in one plane leave the sphere fit singular: a message, not a division by zero.
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(sink.messages[0], "Could not calculate centroid for M1");
-    EXPECT_EQ(r.Xo, 42);
+    EXPECT_TRUE(std::isnan(r.Xo));
+    EXPECT_TRUE(std::isnan(r.SRadius));
 }
 
 TEST(ThreeLigands, CentroidIsCircumcentreNotMean) {
@@ -191,7 +192,7 @@ TEST(ThreeLigands, CentroidIsCircumcentreNotMean) {
     EXPECT_EQ(r.DAngles[1], "n/a");
 }
 
-TEST(ThreeCollinearLigands, CentroidMessageAndLaterCentresKeepTheirValues) {
+TEST(ThreeCollinearLigands, CentroidMessageOnlyForThatCentreAndLaterCentresComputed) {
     auto m = test::OneCentre({{2, 0, 0}, {-2, 0, 0}, {2.5, 0, 0}});
     test::AddCentre(*m, "M2", {0.25, 0.25, 0.25}, test::Octahedron(2.0));
     m->AC[2].Xo = 7;
@@ -199,7 +200,12 @@ TEST(ThreeCollinearLigands, CentroidMessageAndLaterCentresKeepTheirValues) {
     ASSERT_TRUE(RunPolyhedronGeometry(*m, sink));
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(sink.messages[0], "Could not calculate centroid for M1");
-    EXPECT_EQ(m->AC[2].Xo, 7);
+    EXPECT_TRUE(std::isnan(m->AC[1].CentroidCA));
+    EXPECT_EQ(m->AC[1].PolVolume, 0);  // three ligands on a line span no face
+    EXPECT_EQ(m->AC[1].FacesNo, 0);
+    // The octahedron after it gets its own centroid, at its centre.
+    EXPECT_NEAR(m->AC[2].Xo, 0.25, 1e-12);
+    EXPECT_NEAR(m->AC[2].SRadius, 2.0, 1e-12);
     // The later stages still run for every centre.
     EXPECT_EQ(m->AC[2].IdealPolyhedron, "octahedron");
     EXPECT_EQ(AngleTexts(m->AC[2]), std::set<std::string>{"109.47"});
@@ -423,14 +429,16 @@ TEST(LigandOnAnEdge, CollinearPositionLeavesTheVolumeUnchanged) {
     // ligand exactly on the line between two others (rutile with a 4 Å threshold). Numbered
     // v = 1, c = 2, a = 3, b = 4, d = 5 so that the first flat pair met is the two halves 1 2 3
     // and 1 2 4 of the face a b c, whose apexes a, b lie on one line with the edge vertex v.
-    // The face must be split into those halves, not into the whole triangle plus a half.
+    // The ligand on the edge is no vertex: the faces are the hull's four triangles, none of them
+    // with zero area.
     const std::vector<Vec3> lig{{2, 0, 0}, {-1, 1.7, 0}, {2, 0, 1.5}, {2, 0, -1.5}, {-1, -1.7, 0}};
     auto m = test::OneCentre(lig);
     RecordingSink sink;
     ASSERT_TRUE(RunPolyhedronGeometry(*m, sink));
     const TAtoms& c = m->AC[1];
     EXPECT_EQ(c.FacesNo, 4);
-    EXPECT_EQ(Quadrilaterals(c), 2);
+    EXPECT_EQ(Quadrilaterals(c), 0);
+    for (int k = 1; k <= c.VolFaces; ++k) EXPECT_GT(c.PartVolumes[k], 0.1) << c.CPFaces[k];
     EXPECT_NEAR(c.PolVolume, test::HullVolume(lig, {0, 0, 0}), kVolumeTol);
 }
 
