@@ -217,9 +217,28 @@ std::vector<Face> HullFaces(const Model& m, GeomWork& w) {
         if (auto f = PlaneFace(m, w, all, normal)) faces.push_back(std::move(*f));
         return faces;
     }
+    // Facets in one plane (within tol; qhull merges only within its rounding, and which facets it
+    // merges depends on the order of the points) are one face.
+    std::vector<HullFacet> planes;
+    for (const HullFacet& hf : *facets) {
+        auto same = std::find_if(planes.begin(), planes.end(), [&](const HullFacet& p) {
+            if (DotV(p.normal, hf.normal) <= 0) return false;
+            for (int v : hf.vertices)
+                if (std::fabs(DotV(p.normal, pts[static_cast<std::size_t>(v)]) + p.offset) > tol) return false;
+            return true;
+        });
+        if (same == planes.end()) {
+            planes.push_back(hf);
+            continue;
+        }
+        for (int v : hf.vertices)
+            if (std::find(same->vertices.begin(), same->vertices.end(), v) == same->vertices.end())
+                same->vertices.push_back(v);
+        std::sort(same->vertices.begin(), same->vertices.end());
+    }
     const Vec3 centre{w.CA.CX, w.CA.CY, w.CA.CZ};
     std::vector<Tri> tris;
-    for (const HullFacet& hf : *facets) {
+    for (const HullFacet& hf : planes) {
         if (DotV(hf.normal, centre) + hf.offset > tol) w.centreInside = false;
         if (hf.vertices.size() == 3) {
             tris.push_back(MakeTri(FaceString({hf.vertices[0] + 1, hf.vertices[1] + 1, hf.vertices[2] + 1})));
@@ -273,13 +292,6 @@ std::string Wrapped(int i) {
 }
 
 
-// Working position line: label, then CX CY CZ X Y Z with the eight decimals of the working table.
-std::string PositionLine(const std::string& label, double cx, double cy, double cz, double x,
-                         double y, double z) {
-    const std::string pat = "0.00000000";
-    return label + " " + FF(pat, cx) + " " + FF(pat, cy) + " " + FF(pat, cz) + " " + FF(pat, x) +
-           " " + FF(pat, y) + " " + FF(pat, z);
-}
 
 }  // namespace
 
@@ -343,45 +355,42 @@ bool GetFaces(Model& m, GeomWork& w, int ca, int index, bool cs, MessageSink& si
 
     // 1. Pairs of split positions (closer than MaxSDist) become one averaged position.
     const double splitDist = cs ? m.MaxSDist : 0;
-    std::vector<std::string> lines;
+    std::vector<TLigand> positions;
     std::string splitString;
     for (int i = 1; i <= w.ligands; ++i) {
         for (int j = i + 1; j <= w.ligands; ++j) {
             const TLigand &a = w.LA[i], &b = w.LA[j];
             const double d = DistanceXYZ(a.CX, a.CY, a.CZ, b.CX, b.CY, b.CZ);
             if (splitDist > d) {
-                lines.push_back(PositionLine(std::to_string(i) + "-" + std::to_string(j),
-                                             (a.CX + b.CX) / 2, (a.CY + b.CY) / 2, (a.CZ + b.CZ) / 2,
-                                             (a.X + b.X) / 2, (a.Y + b.Y) / 2, (a.Z + b.Z) / 2));
+                positions.push_back(TLigand{std::to_string(i) + "-" + std::to_string(j), (a.X + b.X) / 2,
+                                            (a.Y + b.Y) / 2, (a.Z + b.Z) / 2, (a.CX + b.CX) / 2,
+                                            (a.CY + b.CY) / 2, (a.CZ + b.CZ) / 2});
                 splitString += Wrapped(i);
                 splitString += '-';
                 splitString += Wrapped(j);
             }
         }
     }
-    // 2. Single positions; the working order is the text order of the labels (1, 10, 11, ..., 2, ...).
+    // 2. Single positions; the working order is the text order of the labels (1, 10, 11, ..., 2,
+    // ...). The positions keep their full precision: the face search decides coplanarity far
+    // below any rounding of a printed table.
     for (int i = 1; i <= w.ligands; ++i) {
         if (splitString.find(Wrapped(i)) != std::string::npos) continue;
-        const TLigand& a = w.LA[i];
-        lines.push_back(PositionLine(std::to_string(i), a.CX, a.CY, a.CZ, a.X, a.Y, a.Z));
+        TLigand a = w.LA[i];
+        a.FaceLabel = std::to_string(i);
+        positions.push_back(a);
     }
-    SortTextList(lines, false);
-    if (static_cast<int>(lines.size()) > kWorkSlots) {
+    std::stable_sort(positions.begin(), positions.end(),
+                     [](const TLigand& a, const TLigand& b) { return TextLess(a.FaceLabel, b.FaceLabel); });
+    if (static_cast<int>(positions.size()) > kWorkSlots) {
         // Only possible when many positions pair up in the merged run.
         sink.Message(kTooManyFaces);
         return true;
     }
-    w.ligands = static_cast<int>(lines.size());
+    w.ligands = static_cast<int>(positions.size());
     for (int i = 1; i <= w.ligands; ++i) {
-        const std::string& line = lines[static_cast<std::size_t>(i - 1)];
         TLigand& l = w.LA[i];
-        l.FaceLabel = GetCol(' ', line, 0);
-        l.CX = xStrToFloat(GetCol(' ', line, 1));
-        l.CY = xStrToFloat(GetCol(' ', line, 2));
-        l.CZ = xStrToFloat(GetCol(' ', line, 3));
-        l.X = xStrToFloat(GetCol(' ', line, 4));
-        l.Y = xStrToFloat(GetCol(' ', line, 5));
-        l.Z = xStrToFloat(GetCol(' ', line, 6));
+        l = positions[static_cast<std::size_t>(i - 1)];
         if (!cs) {
             rec.SplitTable[i] = l.FaceLabel;
             rec.SBondCoorX[i] = l.X;
