@@ -468,6 +468,7 @@ void Build(Model& m, CifData& d, const std::string& path, MessageSink& sink) {
         if (!GenerateAtoms(m, sink)) throw ReadStop{};
         if (!CalcMultiplicities(m, sink)) throw ReadStop{};
         LoadRecords(m);
+        SnapToSpecialPositions(m);  // the reloaded records: back onto their special positions
         LoadGeneratedRecords(m);
     } else if (ElimBlanks(m.spacegroup) != "P1") {
         // Without operators only P 1 (also written P1) describes the whole cell.

@@ -135,6 +135,56 @@ std::string CapacityMessage(bool anions) {
            (anions ? " anion" : " cation") + " positions; Quarzel cannot handle this structure.";
 }
 
+// A site whose image under an operator falls onto the site itself within the input's precision
+// lies on a special position that the file's digits only approximate (0.66667 for 2/3): it is
+// moved onto it exactly, the mean of those images, so that every image and bond has the site's
+// symmetry. The operators have been checked to evaluate.
+void SnapToSpecialPositions(Model& m, const std::vector<ParsedOperator>& ops, const SameCoordinate& same) {
+    for (int side = 1; side <= 2; ++side) {
+        std::vector<TAtoms>& rec = m.Side(side);
+        for (int i = 1; i <= m.Length(side) && i <= kMaxRecords; ++i) {
+            TAtoms& atom = rec[static_cast<std::size_t>(i)];
+            const double xyz[3] = {atom.X, atom.Y, atom.Z};
+            double sum[3] = {atom.X, atom.Y, atom.Z};
+            int count = 1;
+            for (const ParsedOperator& op : ops) {
+                double w[3];
+                bool onSite = true;
+                for (int c = 0; c < 3 && onSite; ++c) {
+                    w[c] = op.comp[c].calc(xyz, 2);
+                    w[c] -= std::round(w[c] - xyz[c]);  // the lattice image nearest the site
+                    onSite = std::isfinite(w[c]) && same(w[c], xyz[c]);
+                }
+                if (!onSite) continue;
+                for (int c = 0; c < 3; ++c) sum[c] += w[c];
+                ++count;
+            }
+            if (count == 1) continue;
+            atom.X = sum[0] / count;
+            atom.Y = sum[1] / count;
+            atom.Z = sum[2] / count;
+            const auto cart = FracToCart(m, atom.X, atom.Y, atom.Z);
+            atom.CX = cart[0];
+            atom.CY = cart[1];
+            atom.CZ = cart[2];
+        }
+    }
+}
+
+// Parses the operators of m.SymOpArray after the identity; false (with the message) when one
+// cannot be evaluated.
+bool ParseOperators(const Model& m, std::vector<ParsedOperator>& ops, MessageSink& sink) {
+    std::vector<ParsedOperator> parsed(m.SymOpArray.size() > 1 ? m.SymOpArray.size() - 1 : 0);
+    ops.swap(parsed);
+    for (std::size_t j = 1; j < m.SymOpArray.size(); ++j) {
+        if (!ParseOperator(m.SymOpArray[j], ops[j - 1])) {
+            sink.Message(OperatorMessage(ElimBlanks(m.SymOpArray[j])));
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void PrepareUnitCell(Model& m) {
@@ -196,13 +246,8 @@ bool GenerateAtoms(Model& m, MessageSink& sink) {
         return false;
     }
 
-    std::vector<ParsedOperator> ops(m.SymOpArray.size() > 1 ? m.SymOpArray.size() - 1 : 0);
-    for (std::size_t j = 1; j < m.SymOpArray.size(); ++j) {
-        if (!ParseOperator(m.SymOpArray[j], ops[j - 1])) {
-            sink.Message(OperatorMessage(ElimBlanks(m.SymOpArray[j])));
-            return false;
-        }
-    }
+    std::vector<ParsedOperator> ops;
+    if (!ParseOperators(m, ops, sink)) return false;
 
     const int nd = std::clamp(Decimals(m), 1, kMaxCoordDecimals);
     const SameCoordinate same(nd);
@@ -218,6 +263,8 @@ bool GenerateAtoms(Model& m, MessageSink& sink) {
         sink.Message(message);
         return false;
     };
+
+    SnapToSpecialPositions(m, ops, same);
 
     for (int side = 1; side <= 2; ++side) {
         const bool anions = side == 2;
@@ -275,6 +322,13 @@ bool GenerateAtoms(Model& m, MessageSink& sink) {
         }
     }
     return true;
+}
+
+void SnapToSpecialPositions(Model& m) {
+    std::vector<ParsedOperator> ops;
+    NullSink quiet;
+    if (!ParseOperators(m, ops, quiet)) return;  // GenerateAtoms reports it
+    SnapToSpecialPositions(m, ops, SameCoordinate(std::clamp(Decimals(m), 1, kMaxCoordDecimals)));
 }
 
 bool CalcMultiplicities(Model& m, MessageSink& sink) {

@@ -32,6 +32,13 @@ std::array<double, 3> CartToFrac(const Model& m, double cx, double cy, double cz
 // beyond the capacity is appended).
 bool GenerateAtoms(Model& m, MessageSink& sink);
 
+// Moves every asymmetric-unit record that an operator maps onto itself within the precision of
+// the input coordinates (the duplicate test's tolerance) exactly onto its special position: the
+// mean of those images. GenerateAtoms does it before generating; a caller that reloads the records
+// from the site table afterwards calls it again. Operators that cannot be evaluated leave the
+// records unchanged.
+void SnapToSpecialPositions(Model& m);
+
 // Column 4 of every row := the number of rows of its site (the asymmetric-unit row plus the
 // generated rows whose label without "*" equals its label). Returns false with a message when a
 // site has more than kMaxEquivalentPositions positions.
