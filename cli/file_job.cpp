@@ -13,7 +13,7 @@
 #include "cli/json_export.hpp"
 #include "coordination/distance_search.hpp"
 #include "geometry/pol_geometry.hpp"
-#include "model/main_calc.hpp"
+#include "host/run.hpp"
 #include "model/settings_validation.hpp"
 #include "model/text_helpers.hpp"
 #include "report/csv_export.hpp"

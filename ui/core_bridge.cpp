@@ -10,7 +10,7 @@
 #include "geometry/second_sphere.hpp"
 #include "input/cif_reader.hpp"
 #include "input/site_table.hpp"
-#include "model/main_calc.hpp"
+#include "host/run.hpp"
 #include "model/text_helpers.hpp"
 #include "report/csv_export.hpp"
 #include "report/pol_csv.hpp"

@@ -17,7 +17,7 @@
 
 #include "geometry/pol_geometry.hpp"
 #include "input/cif_reader.hpp"
-#include "model/main_calc.hpp"
+#include "host/run.hpp"
 #include "model/text_helpers.hpp"
 #include "support/test_support.hpp"
 
