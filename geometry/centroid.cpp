@@ -11,6 +11,9 @@ namespace {
 // A normal-equation determinant below this fraction of the cube of the largest matrix element
 // means the ligands lie in one plane (or on a line) and the sphere has no unique centre.
 constexpr double kSingularFit = 1e-12;
+// Three positions whose triangle's squared area is below this fraction of the squared sum of its
+// squared edges lie on one line (an area of about a billionth of the squared size).
+constexpr double kCollinearRel = 1e-17;
 // 4π, for the sphere volume 4π/3·r³.
 constexpr double kFourPi = 12.566370614359172;
 void MarkNoCentroid(TAtoms& r) {
@@ -38,7 +41,10 @@ TCen Centroid(const Matrix3& TM, GeomWork& w, const DList& BCX,
         const double s1 = l1 * l1, s2 = l2 * l2, s3 = l3 * l3;
         const double bx = s1 * (s2 + s3 - s1), by = s2 * (s1 + s3 - s2), bz = s3 * (s1 + s2 - s3);
         const double num = bx + by + bz;
-        if (num == 0) return failed;  // three ligands on a line
+        // Three ligands on a line (num is 16 times the squared area of their triangle), judged
+        // against the triangle's size: rounding leaves collinear ligands a tiny area.
+        const double size2 = (s1 + s2 + s3) * (s1 + s2 + s3);
+        if (!(num > kCollinearRel * size2)) return failed;
         return {(bx * p1.CX + by * p2.CX + bz * p3.CX) / num, (bx * p1.CY + by * p2.CY + bz * p3.CY) / num,
                 (bx * p1.CZ + by * p2.CZ + bz * p3.CZ) / num};
     }

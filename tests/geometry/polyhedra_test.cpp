@@ -478,6 +478,22 @@ TEST(HullFaces, CoplanarLigandsMakeOneFace) {
     }
 }
 
+TEST(HullFaces, CollinearLigandsInAnyDirectionSpanNothing) {
+    // Three ligands on a line that is no coordinate axis: rounding leaves them a tiny triangle,
+    // which must not count as a face or give a circumcentre.
+    const Vec3 u{0.5377, 0.3118, 0.7833};
+    std::vector<Vec3> line;
+    for (double t : {2.0, -2.0, 2.5}) line.push_back({t * u[0], t * u[1], t * u[2]});
+    auto m = test::OneCentre(line);
+    RecordingSink sink;
+    ASSERT_TRUE(RunPolyhedronGeometry(*m, sink));
+    const TAtoms& t = m->AC[1];
+    EXPECT_EQ(t.FacesNo, 0);
+    EXPECT_EQ(t.PolVolume, 0.0);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0], "Could not calculate centroid for M1");
+}
+
 TEST(HullFaces, SquarePlanarInAnyOrientationHasZeroVolume) {
     // A square turned out of the coordinate planes: its volume is rounding, not exactly zero,
     // unless judged against the polyhedron's size.
