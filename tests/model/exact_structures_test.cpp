@@ -106,15 +106,16 @@ TEST(LatticeReach, ShortAxisGivesWhatItsSupercellGives) {
 }
 
 TEST(LatticeReach, NearestAtomOfTheOwnKindTwoCellsAway) {
-    // The nearest-limit rule needs the nearest Na: the centre's own image 1.8 Å away, and with
-    // c = 0.6 Å (absurd, but a valid cell) the first image beyond 1 Å is two cells away.
-    auto m = test::ReadExampleText(Cif(5.0, 5.0, 0.6, 90, {"x,y,z"}, {{"Na1", "Na1+", 0, 0, 0}, {"Cl1", "Cl1-", 0.5, 0, 0.5}}),
+    // The nearest-limit rule needs the nearest Na farther than 1 Å: with c = 1.0 Å (the
+    // shortest edge a file may give) the centre's own image one cell up is at exactly 1 Å, so the
+    // nearest is the image two cells up, 2 Å away, not the Na of the next cell along a (5 Å).
+    auto m = test::ReadExampleText(Cif(5.0, 5.0, 1.0, 90, {"x,y,z"}, {{"Na1", "Na1+", 0, 0, 0}, {"Cl1", "Cl1-", 0.5, 0, 0.5}}),
                                    "thin.cif");
     ASSERT_TRUE(m);
     m->TotACLength = m->AClength;  // P 1: no generated atoms
     m->TotAALength = m->AAlength;
     GetNearest(*m);
-    EXPECT_NEAR(m->AC[1].Nearest, 1.2, 1e-9);
+    EXPECT_NEAR(m->AC[1].Nearest, 2.0, 1e-9);
 }
 
 TEST(OneSidedBonds, ReportsTakeTheLigandSiteDataFromItsSite) {
