@@ -17,7 +17,8 @@ namespace quarzel {
 namespace {
 
 // Atoms closer than this to a centre of the same kind are the centre itself or a split position;
-// the nearest-central-atom limit ignores them and, when that limit is on, so does the search.
+// the nearest-central-atom limit ignores them and, when that limit is on, so does the search
+// (except for bonds of hydrogen, which are shorter than this).
 constexpr double kSelfDistance = 1.0;
 // Per-centre thresholds (manual coordination) accept a distance up to the chosen one plus this,
 // so that the ligand whose distance was chosen is kept despite rounding.
@@ -80,6 +81,37 @@ bool MayReach(double d, double h, double limit) {
     return std::fabs(d) * h <= limit * (1 + kPreTestMargin) + kPreTestMargin;
 }
 
+// The lattice translations t along one axis that can bring a partner at fractional difference
+// b (centre minus partner) within limit: |b - t|·h <= limit. A point within limit lies within
+// limit/h lattice planes, however short the cell edge is; a cell without plane spacings (h = 0)
+// is searched one cell each way.
+struct TransRange {
+    int lo, hi;
+};
+
+TransRange Translations(double b, double h, double limit) {
+    if (!(h > 0) || !std::isfinite(limit)) return {-1, 1};
+    const double span = (limit * (1 + kPreTestMargin) + kPreTestMargin) / h;
+    const double lo = std::ceil(b - span), hi = std::floor(b + span);
+    // A range beyond any sensible structure (a tiny edge with a huge limit) is cut off rather
+    // than looped over for ever.
+    constexpr double kMaxCells = 1000;
+    return {static_cast<int>(std::max(lo, -kMaxCells)), static_cast<int>(std::min(hi, kMaxCells))};
+}
+
+// A distance the nearest atom of the centre's own kind cannot exceed: the centre's own image k
+// cells along its shortest edge, the first one farther than kSelfDistance. Bounds the
+// translations GetNearest must look at.
+double SelfImageBound(const Model& m) {
+    double bound = kNoNearest;
+    for (double e : {m.va, m.vb, m.vc}) {
+        if (!(e > 0) || !std::isfinite(e)) continue;
+        const double k = std::floor(kSelfDistance / e) + 1;
+        bound = std::min(bound, k * e);
+    }
+    return bound;
+}
+
 // The text of a fractional coordinate to four decimals, as the duplicate test compares them.
 std::string CoordKey(double v) { return FF("0.0000", xStrToFloat(xFloatToStr(v))); }
 
@@ -99,10 +131,13 @@ struct Acceptance {
     int option;
     bool nearestLimit;
 
-    bool Valid(double distance, double maxDistance, double nearest) const {
+    // hydrogen: the pair has a hydrogen; its bonds (O–H about 0.97 Å) are real bonds shorter
+    // than kSelfDistance and are not excluded as split positions.
+    bool Valid(double distance, double maxDistance, double nearest, bool hydrogen) const {
         if (option == kThresPerCentre) return distance < nearest + kPerCentreSlack;
         if (nearestLimit)
-            return distance <= nearest && distance <= maxDistance && distance > kSelfDistance;
+            return distance <= nearest && distance <= maxDistance &&
+                   (hydrogen || distance > kSelfDistance);
         return distance <= maxDistance;
     }
     // The largest distance Valid can accept, for the pre-test.
@@ -216,17 +251,14 @@ int SearchCentre(Model& m, int ca, int w, const Metric& g, const Acceptance& acc
         }
         const double reach = acc.Reach(maxDistance, r.Nearest);
         const double bx = r.X - lig.x, by = r.Y - lig.y, bz = r.Z - lig.z;
-        for (int tx = -1; tx <= 1; ++tx) {
-            const double dx = bx - tx;
-            if (g.ha > 0 && !MayReach(dx, g.ha, reach)) continue;
-            for (int ty = -1; ty <= 1; ++ty) {
-                const double dy = by - ty;
-                if (g.hb > 0 && !MayReach(dy, g.hb, reach)) continue;
-                for (int tz = -1; tz <= 1; ++tz) {
-                    if (g.hc > 0 && !MayReach(bz - tz, g.hc, reach)) continue;
+        const TransRange rx = Translations(bx, g.ha, reach), ry = Translations(by, g.hb, reach),
+                         rz = Translations(bz, g.hc, reach);
+        for (int tx = rx.lo; tx <= rx.hi; ++tx) {
+            for (int ty = ry.lo; ty <= ry.hi; ++ty) {
+                for (int tz = rz.lo; tz <= rz.hi; ++tz) {
                     const double x = lig.x + tx, y = lig.y + ty, z = lig.z + tz;
                     const double d = MetricDistance(g, r.X - x, r.Y - y, r.Z - z);
-                    if (!acc.Valid(d, maxDistance, r.Nearest)) continue;
+                    if (!acc.Valid(d, maxDistance, r.Nearest, centreIsH || lig.hydrogen)) continue;
                     const std::array<std::string, 3> key{CoordKey(x), CoordKey(y), CoordKey(z)};
                     const int stored = std::min(accepted, kMaxLigands);
                     bool duplicate = false;
@@ -286,6 +318,7 @@ double CalcDistance(const Model& m, double X1, double Y1, double Z1, double X2, 
 
 void GetNearest(Model& m) {
     const Metric g = MakeMetric(m);
+    const double bound = SelfImageBound(m);
     auto nearestOf = [&](Records& side, int centres, int candidates) {
         const std::vector<Candidate> cand = PackCandidates(side, candidates);
         for (int i = 1; i <= centres; ++i) {
@@ -294,11 +327,14 @@ void GetNearest(Model& m) {
             for (int j = 1; j <= candidates; ++j) {
                 const Candidate& o = cand[static_cast<std::size_t>(j)];
                 const double bx = r.X - o.x, by = r.Y - o.y, bz = r.Z - o.z;
-                for (int tx = -1; tx <= 1; ++tx) {
+                const double reach = std::min(nearest, bound);
+                const TransRange rx = Translations(bx, g.ha, reach), ry = Translations(by, g.hb, reach),
+                                 rz = Translations(bz, g.hc, reach);
+                for (int tx = rx.lo; tx <= rx.hi; ++tx) {
                     if (g.ha > 0 && !MayReach(bx - tx, g.ha, nearest)) continue;
-                    for (int ty = -1; ty <= 1; ++ty) {
+                    for (int ty = ry.lo; ty <= ry.hi; ++ty) {
                         if (g.hb > 0 && !MayReach(by - ty, g.hb, nearest)) continue;
-                        for (int tz = -1; tz <= 1; ++tz) {
+                        for (int tz = rz.lo; tz <= rz.hi; ++tz) {
                             if (g.hc > 0 && !MayReach(bz - tz, g.hc, nearest)) continue;
                             const double d = MetricDistance(g, r.X - (o.x + tx), r.Y - (o.y + ty),
                                                             r.Z - (o.z + tz));

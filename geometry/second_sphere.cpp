@@ -33,11 +33,21 @@ struct Metric {
     }
 };
 
+struct Range {
+    int lo, hi;
+};
+
 // Largest fractional difference along each axis that a point within kSphereMax can have:
-// |dx| <= |a*| * r with |a*| = b c sin(alpha) / V. Lets whole translations be skipped without
-// computing their distance; a cell the formula cannot describe disables the skipping.
+// |dx| <= |a*| * r with |a*| = b c sin(alpha) / V. Gives every lattice translation that can come
+// within reach, however short the cell edge; a cell the formula cannot describe is searched one
+// cell each way.
 struct Window {
     double x = 1e300, y = 1e300, z = 1e300;
+    // The translations t with |d - t| <= span.
+    static Range Along(double d, double span) {
+        if (!(span < 1e6)) return {-1, 1};
+        return {static_cast<int>(std::ceil(d - span)), static_cast<int>(std::floor(d + span))};
+    }
     explicit Window(const Model& m) {
         const double ca = std::cos(m.ralpha), cb = std::cos(m.rbeta), cg = std::cos(m.rgamma);
         const double f = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
@@ -84,12 +94,11 @@ void SecondSphere(Model& m, int ca, MessageSink& sink) {
         for (int j = 1; j <= total; ++j) {
             const TAtoms& o = recs[j];
             const double dx0 = c.X - o.X, dy0 = c.Y - o.Y, dz0 = c.Z - o.Z;
-            for (int ta = -1; ta <= 1; ++ta) {
-                if (std::fabs(dx0 - ta) > window.x) continue;
-                for (int tb = -1; tb <= 1; ++tb) {
-                    if (std::fabs(dy0 - tb) > window.y) continue;
-                    for (int tc = -1; tc <= 1; ++tc) {
-                        if (std::fabs(dz0 - tc) > window.z) continue;
+            const Range ra = window.Along(dx0, window.x), rb = window.Along(dy0, window.y),
+                        rc = window.Along(dz0, window.z);
+            for (int ta = ra.lo; ta <= ra.hi; ++ta) {
+                for (int tb = rb.lo; tb <= rb.hi; ++tb) {
+                    for (int tc = rc.lo; tc <= rc.hi; ++tc) {
                         const double x = o.X + ta, y = o.Y + tb, z = o.Z + tc;
                         const double d2 = metric.Dist2(c.X - x, c.Y - y, c.Z - z);
                         if (!(d2 < kSphereMax * kSphereMax)) continue;  // cheap reject first
