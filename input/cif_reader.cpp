@@ -14,6 +14,7 @@
 #include "input/site_table.hpp"
 #include "model/text_helpers.hpp"
 #include "symmetry/cell.hpp"
+#include "symmetry/space_group.hpp"
 
 namespace quarzel {
 
@@ -101,6 +102,7 @@ bool ReadCharge(const std::string& token, std::string& sgn, std::string& charge,
 struct CifData {
     std::string a, b, c, alpha, beta, gamma;
     std::string spacegroup;
+    std::string hall, groupNumber;  // Hall symbol and International Tables number, as written
     bool SymList = false;
     bool NoBVS = false;
     std::vector<std::string> SymOpArray;
@@ -122,6 +124,7 @@ public:
             const std::string line = Line(n);
             CellParameters(line);
             SpaceGroup(line);
+            SpaceGroupOther(line);
             if (Contains(line, "_space_group_symop_id") || Contains(line, "_symmetry_equiv_pos_site_id")) {
                 numbered_ = true;
             }
@@ -171,6 +174,19 @@ private:
         } else {
             const std::size_t blank = line.find(' ');
             d_.spacegroup = blank == std::string::npos ? line : line.substr(blank + 1);
+        }
+    }
+
+    // The Hall symbol and the group number, used only when the file has no operator loop.
+    void SpaceGroupOther(const std::string& cleaned) {
+        const std::string line = ElimEndBlanks(cleaned);
+        const std::size_t blank = line.find(' ');
+        if (blank == std::string::npos) return;
+        const std::string tag = line.substr(0, blank);
+        if (tag == "_space_group_name_Hall" || tag == "_symmetry_space_group_name_Hall") {
+            d_.hall = line.substr(blank + 1);
+        } else if (tag == "_space_group_IT_number" || tag == "_symmetry_Int_Tables_number") {
+            d_.groupNumber = line.substr(blank + 1);
         }
     }
 
@@ -464,14 +480,24 @@ void Build(Model& m, CifData& d, const std::string& path, MessageSink& sink) {
     PrepareUnitCell(m);
     if (!TransformationMatrix(m, sink)) throw ReadStop{};
     LoadRecords(m);
+    if (!m.SymList && ElimBlanks(m.spacegroup) != "P1") {
+        // Without operators only P 1 (also written P1) describes the whole cell as it is; any
+        // other group gives its operators from the space-group table.
+        SpaceGroupNames names{m.spacegroup, d.hall, d.groupNumber, m.valpha, m.vgamma};
+        const SpaceGroupOperators ops = OperatorsFromSpaceGroup(names);
+        if (!ops.found) {
+            Stop(ops.unknown.empty() ? std::string(kMsgNoSymmetry)
+                                     : std::string(kMsgNoSymmetry) + " Unknown " + ops.unknown + ".");
+        }
+        m.SymList = true;
+        m.SymOpArray = ops.operators;
+        sink.Message(std::string(kMsgOperatorsGenerated) + ops.source + ".");
+    }
     if (m.SymList) {
         if (!GenerateAtoms(m, sink)) throw ReadStop{};
         if (!CalcMultiplicities(m, sink)) throw ReadStop{};
         LoadRecords(m);
         LoadGeneratedRecords(m);
-    } else if (ElimBlanks(m.spacegroup) != "P1") {
-        // Without operators only P 1 (also written P1) describes the whole cell.
-        Stop(kMsgNoSymmetry);
     }
 
     m.StrPosCharge = 0;
