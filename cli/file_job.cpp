@@ -11,6 +11,8 @@
 #include "model/message_sink.hpp"
 
 #include "cli/json_export.hpp"
+#include "charge/bond_valence.hpp"
+#include "charge/bv_default_table.hpp"
 #include "coordination/distance_search.hpp"
 #include "geometry/pol_geometry.hpp"
 #include "model/main_calc.hpp"
@@ -136,6 +138,12 @@ void FillRow(const Model& m, int ca, FileOutcome& r) {
     row.bvSource = m.BVParmSource;
 }
 
+void FillOxidation(const Model& m, TableRow& row) {
+    row.oxidation.clear();
+    for (const Model::SiteOxidation& o : m.OxidationStates)
+        row.oxidation.push_back({o.label, o.state, OxidationSourceText(o.source)});
+}
+
 }  // namespace
 
 FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::string& decimalSeparator) {
@@ -155,10 +163,21 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
     m.BVParmPath = o.bvparm;
     for (const auto& ox : o.oxidation) m.ReaderDefaultCharges.emplace_back(ox.element, ox.charge);
     m.ReaderDefaultOccupancy = o.defaultOccupancy;
+    if (o.oxidationAuto) {
+        // The states are assigned with the table the calculation will use.
+        m.ReaderAutoOxidation = true;
+        m.OutPath = fs::path(f.path).parent_path().string();
+        if (!m.OutPath.empty()) m.OutPath += "/";
+        RecordingSink tableSink;
+        BVParmTable table;
+        if (LoadBVParmTable(m, tableSink, table) && table.source != kBuiltInBVSource)
+            m.ReaderBVLines = std::make_shared<const std::vector<std::string>>(std::move(table.lines));
+    }
     RecordingSink sink;
     std::size_t seen = 0;
     if (!ReadCifFile(m, f.path, sink)) return fail(LastMessage(sink, seen, "The file could not be read."));
     TakeWarnings(sink, seen, r);
+    FillOxidation(m, r.row);
     if (o.sites) {
         r.report = JoinLf(SitesLines(m));
         r.ok = r.row.ok = true;

@@ -52,6 +52,7 @@ struct CliOptions {
     std::string bvparm;                     // --bvparm FILE
     // Reader options for incomplete files (off by default).
     std::vector<OxidationOption> oxidation;  // --oxidation El=charge,...
+    bool oxidationAuto = false;              // --oxidation auto
     bool defaultOccupancy = false;           // --default-occupancy
     // Actions instead of a run.
     bool help = false;

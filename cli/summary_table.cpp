@@ -28,12 +28,20 @@ std::string Int(const std::optional<int>& v) { return v ? std::to_string(*v) : "
 nlohmann::json JNum(const std::optional<double>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
 nlohmann::json JInt(const std::optional<int>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
 
+// "Fe1 3 assigned; O1 -2 file": each site row's state and its source.
+std::string OxidationText(const TableRow& r) {
+    std::string s;
+    for (const TableRow::Oxidation& o : r.oxidation)
+        s += (s.empty() ? "" : "; ") + o.label + " " + xFloatToStr(o.state) + " " + o.source;
+    return s;
+}
+
 }  // namespace
 
 std::vector<std::string> TableColumns() {
     return {"File", "Status", "Message", "Formula", "Sites", "Iterations", "MAPD QX cations (%)",
             "MAPD QA anions (%)", "MAPD BVS cations (%)", "MAPD BVS anions (%)", "GII (v.u.)",
-            "Charge error (%)", "Bond-valence source"};
+            "Charge error (%)", "Bond-valence source", "Oxidation states"};
 }
 
 std::vector<std::string> TableCsvLines(const std::vector<TableRow>& rows, const std::string& sep) {
@@ -45,7 +53,7 @@ std::vector<std::string> TableCsvLines(const std::vector<TableRow>& rows, const 
         std::vector<std::string> f = {r.file, r.ok ? "ok" : "error", r.message, r.formula, Int(r.sites),
                                       Int(r.iterations), Num(r.mapdCations), Num(r.mapdAnions),
                                       Num(r.mapdBVSCations), Num(r.mapdBVSAnions), Num(r.gii),
-                                      Num(r.chargeError), r.bvSource};
+                                      Num(r.chargeError), r.bvSource, OxidationText(r)};
         std::string line;
         for (std::size_t i = 0; i < f.size(); ++i) line += (i ? sep : "") + Quote(f[i], sep);
         lines.push_back(line);
@@ -70,6 +78,10 @@ std::vector<std::string> TableJsonLines(const std::vector<TableRow>& rows) {
         j["gii"] = JNum(r.gii);
         j["charge_error"] = JNum(r.chargeError);
         j["bv_source"] = r.bvSource;
+        nlohmann::ordered_json ox = nlohmann::ordered_json::array();
+        for (const TableRow::Oxidation& o : r.oxidation)
+            ox.push_back({{"label", o.label}, {"state", o.state}, {"source", o.source}});
+        j["oxidation_states"] = ox;
         lines.push_back(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     }
     return lines;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -242,6 +243,21 @@ struct Model {
     // Charge of every site of an element whose file gives none, e.g. {"Si", 4}, {"O", -2}.
     std::vector<std::pair<std::string, double>> ReaderDefaultCharges;
     bool ReaderDefaultOccupancy = false;  // a missing occupancy column reads as 1
+    // States of the sites that neither the file nor ReaderDefaultCharges give are assigned from
+    // bond valences (charge/oxidation_states.hpp), with the parameter lines of ReaderBVLines
+    // (null: the built-in table).
+    bool ReaderAutoOxidation = false;
+    std::shared_ptr<const std::vector<std::string>> ReaderBVLines;
+
+    // ----- where the oxidation states came from (written at every opening) -----
+    // Per species row of the file, in file order.
+    struct SiteOxidation {
+        std::string label, element;
+        double state = 0;
+        std::string source;  // "file", "given" (ReaderDefaultCharges) or "assigned" (bond valences)
+    };
+    std::vector<SiteOxidation> OxidationStates;
+    bool OxidationAssigned = false;  // at least one state was assigned
 
     // Records of side ca: 1 = cations (AC), 2 = anions (AA); Other(ca) is the opposite side.
     std::vector<TAtoms>& Side(int ca) { return ca == 1 ? AC : AA; }

@@ -1,6 +1,8 @@
 // Report frame: report kinds, line assembly, common header and footer, legends, column measurements.
 #include "report/results.hpp"
 
+#include "charge/oxidation_states.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -109,6 +111,15 @@ void Header(const Model& m, ReportLines& sl, bool geometryReport) {
                  "  gamma: " + CellText(m.gamma));
     sl.push_back(" ");
     sl.push_back("  Space group: " + m.spacegroup);
+    if (m.OxidationAssigned) {
+        // The states the file did not give, found from bond valence sums (--oxidation auto).
+        std::string assigned;
+        for (const Model::SiteOxidation& o : m.OxidationStates) {
+            if (o.source != "assigned") continue;
+            assigned += (assigned.empty() ? "" : ", ") + o.label + " " + StateText(static_cast<int>(std::lround(o.state)));
+        }
+        sl.push_back("  Oxidation states assigned from bond valence sums: " + assigned);
+    }
 
     if (!geometryReport) {
         sl.push_back(" ");
