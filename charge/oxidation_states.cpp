@@ -35,18 +35,18 @@ const std::vector<ElementData>& Elements() {
         {"F", 3.98, {-1}},        {"Na", 0.93, {1}},        {"Mg", 1.31, {2}},        {"Al", 1.61, {3}},
         {"Si", 1.90, {4, -4}},    {"P", 2.19, {5, 3, -3}},  {"S", 2.58, {-2, 6, 4, -1}},
         {"Cl", 3.16, {-1, 7, 5}}, {"K", 0.82, {1}},         {"Ca", 1.00, {2}},        {"Sc", 1.36, {3}},
-        {"Ti", 1.54, {4, 3}},     {"V", 1.63, {5, 4, 3}},   {"Cr", 1.66, {3, 6, 2}},  {"Mn", 1.55, {2, 3, 4, 7}},
+        {"Ti", 1.54, {4, 3, 2}},     {"V", 1.63, {5, 4, 3, 2}},   {"Cr", 1.66, {3, 6, 2}},  {"Mn", 1.55, {2, 3, 4, 7}},
         {"Fe", 1.83, {2, 3}},     {"Co", 1.88, {2, 3}},     {"Ni", 1.91, {2, 3}},     {"Cu", 1.90, {2, 1}},
         {"Zn", 1.65, {2}},        {"Ga", 1.81, {3}},        {"Ge", 2.01, {4, 2}},     {"As", 2.18, {5, 3, -3}},
         {"Se", 2.55, {-2, 4, 6}}, {"Br", 2.96, {-1, 5}},    {"Rb", 0.82, {1}},        {"Sr", 0.95, {2}},
-        {"Y", 1.22, {3}},         {"Zr", 1.33, {4}},        {"Nb", 1.60, {5, 4}},     {"Mo", 2.16, {6, 4}},
+        {"Y", 1.22, {3}},         {"Zr", 1.33, {4}},        {"Nb", 1.60, {5, 4, 3, 2}},     {"Mo", 2.16, {6, 4}},
         {"Tc", 1.90, {7, 4}},     {"Ru", 2.20, {4, 3}},     {"Rh", 2.28, {3}},        {"Pd", 2.20, {2, 4}},
-        {"Ag", 1.93, {1}},        {"Cd", 1.69, {2}},        {"In", 1.78, {3}},        {"Sn", 1.96, {4, 2}},
+        {"Ag", 1.93, {1, 3}},        {"Cd", 1.69, {2}},        {"In", 1.78, {3}},        {"Sn", 1.96, {4, 2}},
         {"Sb", 2.05, {3, 5, -3}}, {"Te", 2.10, {-2, 4, 6}}, {"I", 2.66, {-1, 5, 7}},  {"Cs", 0.79, {1}},
         {"Ba", 0.89, {2}},        {"La", 1.10, {3}},        {"Ce", 1.12, {3, 4}},     {"Pr", 1.13, {3}},
-        {"Nd", 1.14, {3}},        {"Pm", 1.13, {3}},        {"Sm", 1.17, {3}},        {"Eu", 1.20, {3, 2}},
+        {"Nd", 1.14, {3}},        {"Pm", 1.13, {3}},        {"Sm", 1.17, {3, 2}},        {"Eu", 1.20, {3, 2}},
         {"Gd", 1.20, {3}},        {"Tb", 1.10, {3}},        {"Dy", 1.22, {3}},        {"Ho", 1.23, {3}},
-        {"Er", 1.24, {3}},        {"Tm", 1.25, {3}},        {"Yb", 1.10, {3}},        {"Lu", 1.27, {3}},
+        {"Er", 1.24, {3}},        {"Tm", 1.25, {3}},        {"Yb", 1.10, {3, 2}},        {"Lu", 1.27, {3}},
         {"Hf", 1.30, {4}},        {"Ta", 1.50, {5}},        {"W", 2.36, {6, 4}},      {"Re", 1.90, {7, 4, 6}},
         {"Os", 2.20, {4, 8}},     {"Ir", 2.20, {4, 3}},     {"Pt", 2.28, {2, 4}},     {"Au", 2.54, {1, 3}},
         {"Hg", 2.00, {2, 1}},     {"Tl", 1.62, {1, 3}},     {"Pb", 2.33, {2, 4}},     {"Bi", 2.02, {3, 5}},
@@ -143,7 +143,6 @@ struct Neighbour {
 };
 
 constexpr double kNeighbourCutoff = 4.5;  // Angstrom; bonds beyond carry < 0.01 v.u. for every pair met
-constexpr double kSamePosition = 1e-3;    // fractional
 
 double Reduced(double v) {
     v -= std::floor(v);
@@ -184,19 +183,30 @@ bool Neighbours(const std::vector<OxidationSpecies>& sp, const OxidationCell& ce
             ops[0][c].SetVariables({"x", "y", "z"});
         }
     }
-    // Every position of every species.
+    auto samePlace = [&](const Vec& f, const Vec& p) {
+        Vec dd{};
+        for (int c = 0; c < 3; ++c) dd[c] = f[c] - p[c] - std::round(f[c] - p[c]);
+        const Vec cart = g.Cart(dd);
+        return std::sqrt(cart[0] * cart[0] + cart[1] * cart[1] + cart[2] * cart[2]) < 0.01;
+    };
+    std::vector<Vec> own(sp.size());
+    for (std::size_t i = 0; i < sp.size(); ++i) own[i] = {Reduced(sp[i].x), Reduced(sp[i].y), Reduced(sp[i].z)};
+    // Every position of every species. A file that lists more than the asymmetric unit gives
+    // positions that another row's operators also give: each position counts once, for the row
+    // that names it (or the first that reaches it); rows at one position (a mixed site) share it.
     std::vector<std::vector<Vec>> positions(sp.size());
     for (std::size_t i = 0; i < sp.size(); ++i) {
-        const double xyz[3] = {sp[i].x, sp[i].y, sp[i].z};
+        const double xyz[3] = {own[i][0], own[i][1], own[i][2]};
         for (const auto& op : ops) {
             Vec f{};
             for (int c = 0; c < 3; ++c) f[c] = Reduced(op[c].calc(std::span<const double>(xyz, 3), 2));
             bool seen = false;
-            for (const Vec& p : positions[i]) {
-                Vec dd{};
-                for (int c = 0; c < 3; ++c) dd[c] = f[c] - p[c] - std::round(f[c] - p[c]);
-                const Vec cart = g.Cart(dd);
-                if (std::sqrt(cart[0] * cart[0] + cart[1] * cart[1] + cart[2] * cart[2]) < 0.01) seen = true;
+            for (const Vec& p : positions[i]) seen = seen || samePlace(f, p);
+            for (std::size_t j = 0; j < sp.size() && !seen; ++j) {
+                if (j == i || samePlace(own[j], own[i])) continue;
+                if (samePlace(f, own[j])) seen = true;
+                if (j < i)
+                    for (const Vec& p : positions[j]) seen = seen || samePlace(f, p);
             }
             if (!seen) positions[i].push_back(f);
             if (positions[i].size() > 20000) {
@@ -214,7 +224,7 @@ bool Neighbours(const std::vector<OxidationSpecies>& sp, const OxidationCell& ce
     }
     out.assign(sp.size(), {});
     for (std::size_t i = 0; i < sp.size(); ++i) {
-        const Vec fi{Reduced(sp[i].x), Reduced(sp[i].y), Reduced(sp[i].z)};
+        const Vec& fi = own[i];
         for (std::size_t j = 0; j < sp.size(); ++j) {
             for (const Vec& p : positions[j]) {
                 Vec base{};
@@ -229,7 +239,6 @@ bool Neighbours(const std::vector<OxidationSpecies>& sp, const OxidationCell& ce
             }
         }
     }
-    (void)kSamePosition;
     return true;
 }
 
@@ -265,7 +274,11 @@ struct Candidate {
     std::vector<int> states;
 };
 
-// The two best neutral assignments of the unknown cations for fixed anion states (k-best dynamic
+// Assignments kept per charge sum: rows of one element at one position can swap their states
+// without making another assignment, so more than two are needed to find the runner-up.
+constexpr std::size_t kKeep = 4;
+
+// The best neutral assignments of the unknown cations for fixed anion states (k-best dynamic
 // programme over the charge sum). states holds the anion and known states; 0 for the unknown cations.
 std::vector<Candidate> BestCations(Problem& p, const std::vector<int>& fixed, const std::vector<std::size_t>& unknown,
                                    long tolerance, std::string& error) {
@@ -304,7 +317,7 @@ std::vector<Candidate> BestCations(Problem& p, const std::vector<int>& fixed, co
                     auto& slot = next[sum + Units(p.weight[unknown[u]], v)];
                     slot.push_back({entries[static_cast<std::size_t>(r)].cost + c, sum, r, v});
                     std::sort(slot.begin(), slot.end(), [](const Entry& a, const Entry& b) { return a.cost < b.cost; });
-                    if (slot.size() > 2) slot.pop_back();
+                    if (slot.size() > kKeep) slot.pop_back();
                 }
             }
         }
@@ -321,7 +334,7 @@ std::vector<Candidate> BestCations(Problem& p, const std::vector<int>& fixed, co
     }
     std::sort(ends.begin(), ends.end());
     std::vector<Candidate> out;
-    for (std::size_t e = 0; e < ends.size() && e < 2; ++e) {
+    for (std::size_t e = 0; e < ends.size() && e < kKeep; ++e) {
         Candidate c;
         c.cost = ends[e].first;
         c.states = fixed;
@@ -336,6 +349,28 @@ std::vector<Candidate> BestCations(Problem& p, const std::vector<int>& fixed, co
         out.push_back(std::move(c));
     }
     return out;
+}
+
+// The assignment with the states of rows of one element at one position (a mixed-valence site
+// written as two rows) in ascending order, so that swapped states compare equal.
+std::vector<int> Canonical(const std::vector<OxidationSpecies>& sp, std::vector<int> states) {
+    std::vector<bool> done(sp.size(), false);
+    for (std::size_t i = 0; i < sp.size(); ++i) {
+        if (done[i]) continue;
+        std::vector<std::size_t> group;
+        for (std::size_t j = i; j < sp.size(); ++j) {
+            if (sp[j].element == sp[i].element && std::fabs(sp[j].x - sp[i].x) < 1e-4 && std::fabs(sp[j].y - sp[i].y) < 1e-4 &&
+                std::fabs(sp[j].z - sp[i].z) < 1e-4 && sp[j].known == sp[i].known) {
+                group.push_back(j);
+                done[j] = true;
+            }
+        }
+        std::vector<int> g;
+        for (std::size_t j : group) g.push_back(states[j]);
+        std::sort(g.begin(), g.end());
+        for (std::size_t k = 0; k < group.size(); ++k) states[group[k]] = g[k];
+    }
+    return states;
 }
 
 std::string Describe(const std::vector<OxidationSpecies>& sp, const std::vector<int>& states, const std::vector<int>& other) {
@@ -415,9 +450,20 @@ OxidationResult AssignOxidationStates(const std::vector<OxidationSpecies>& speci
     std::stable_sort(all.begin(), all.end(),
                      [](const std::string& x, const std::string& y) { return Electronegativity(x) > Electronegativity(y); });
 
+    if (all.size() == 1) {
+        result.message = failed + "the structure holds one element only.";
+        return result;
+    }
+    bool anyAnion = false;
+    for (int v : CommonOxidationStates(all[0])) anyAnion = anyAnion || v < 0;
+    if (!anyAnion) {
+        result.message = failed + "no element of the structure forms anions (" + all[0] +
+                         " is its most electronegative element).";
+        return result;
+    }
     Candidate best, second;
     std::string bvError;
-    for (std::size_t k = 1; k < all.size() || (k == 1 && all.size() == 1); ++k) {
+    for (std::size_t k = 1; k < all.size(); ++k) {
         // Anion elements: all[0..k-1]; each needs a negative common state.
         std::vector<std::vector<int>> anionStates(k);
         bool possible = true;
@@ -447,6 +493,7 @@ OxidationResult AssignOxidationStates(const std::vector<OxidationSpecies>& speci
             if (!roleClash) {
                 std::vector<Candidate> found = BestCations(p, fixed, unknownCations, tolerance, bvError);
                 for (Candidate& c : found) {
+                    c.states = Canonical(species, c.states);
                     // The anions' fit with the cations' states found.
                     for (std::size_t i : unknownAll) {
                         if (c.states[i] >= 0) continue;
@@ -454,10 +501,12 @@ OxidationResult AssignOxidationStates(const std::vector<OxidationSpecies>& speci
                         auto stateOf = [&](std::size_t j) { return c.states[j]; };
                         if (Bvs(p, i, c.states[i], stateOf, s)) c.cost += p.weight[i] * (s + c.states[i]) * (s + c.states[i]);
                     }
-                    if (c.cost < best.cost) {
+                    if (c.states == best.states) {
+                        best.cost = std::min(best.cost, c.cost);
+                    } else if (c.cost < best.cost) {
                         second = std::move(best);
                         best = std::move(c);
-                    } else if (c.cost < second.cost && c.states != best.states) {
+                    } else if (c.cost < second.cost && c.states != second.states) {
                         second = std::move(c);
                     }
                 }
