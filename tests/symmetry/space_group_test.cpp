@@ -29,6 +29,7 @@ std::vector<SymbolCase> Cases() {
         {"CubicWithoutBar", {"Fm3m", "", ""}, "space-group symbol F m -3 m", 192},
         {"HexagonalAxesByCell", {"R -3 c", "", "", 90, 120}, "space-group symbol R -3 c :H", 36},
         {"RhombohedralAxesByCell", {"R -3 c", "", "", 55.3, 55.3}, "space-group symbol R -3 c :R", 12},
+        {"AxesInBraces", {"R 3 c {rhombohedral axes}", "", ""}, "space-group symbol R 3 c :R", 6},
         {"HexagonalAxesLetter", {"R -3 m H", "", ""}, "space-group symbol R -3 m :H", 36},
         {"Hall", {"", "-P 4n 2n", ""}, "Hall symbol -P 4n 2n", 16},
         {"HallQuoted", {"", "'-F 4vw 2vw 3'", ""}, "Hall symbol -F 4vw 2vw 3", 192},
