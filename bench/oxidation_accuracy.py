@@ -4,7 +4,7 @@
 Each file is read as it is (its states), then stripped of its states (bench/strip_oxidation.py)
 and read with --oxidation auto; the states of every site row are compared by label. With
 --pymatgen, pymatgen's BVAnalyzer (Debian python3-pymatgen) is run on the same stripped
-structures and compared the same way (the majority valence of the positions of each label).
+structures and compared position by position in the cell (pymatgen keeps no site labels).
 
 Usage: bench/oxidation_accuracy.py [--pymatgen] [--cli PATH] [--bvparm FILE] FILE_OR_DIR...
 Prints one line per file and the totals.
@@ -23,6 +23,9 @@ sys.path.insert(0, HERE)
 import strip_oxidation  # noqa: E402
 
 
+elements = {}  # label -> element of the last file read
+
+
 def states(cli, path, extra, bvparm):
     with tempfile.TemporaryDirectory() as tmp:
         table = os.path.join(tmp, "t.jsonl")
@@ -32,24 +35,39 @@ def states(cli, path, extra, bvparm):
         row = json.loads(open(table, encoding="utf-8").readline())
     if row["status"] != "ok":
         return None, row["message"]
+    for o in row["oxidation_states"]:
+        elements[o["label"]] = o["element"]
     return {o["label"]: o["state"] for o in row["oxidation_states"]}, ""
 
 
-def pymatgen_states(path):
+def pymatgen_result(stripped, known_by_element):
+    """Positions of the cell whose state BVAnalyzer finds right on the stripped file. pymatgen
+    keeps no site labels, so a position's expected state is its element's state in the file;
+    elements with more than one state in the file are not compared."""
     import warnings
     warnings.filterwarnings("ignore")
     from pymatgen.analysis.bond_valence import BVAnalyzer
     from pymatgen.io.cif import CifParser
     try:
-        s = CifParser(path).parse_structures(primitive=False)[0]
+        parser = CifParser(stripped)
+        get = getattr(parser, "parse_structures", None) or parser.get_structures
+        s = get(primitive=False)[0]
         s.remove_oxidation_states()
+    except Exception as e:
+        return 0, 0, f"pymatgen cannot read: {str(e)[:60]}"
+    expected = []
+    for site in s:
+        expected.append([known_by_element.get(sp.symbol) for sp in site.species])
+    n = sum(1 for e in expected for v in e if v is not None)
+    try:
         valences = BVAnalyzer().get_valences(s)
     except Exception as e:  # BVAnalyzer raises ValueError when it finds no assignment
-        return None, str(e).splitlines()[0][:80] if str(e) else type(e).__name__
-    by_label = collections.defaultdict(list)
-    for site, v in zip(s, valences):
-        by_label[site.label].append(v)
-    return {k: collections.Counter(v).most_common(1)[0][0] for k, v in by_label.items()}, ""
+        return 0, n, (str(e).splitlines()[0][:60] if str(e) else type(e).__name__)
+    right = 0
+    for e, v in zip(expected, valences):
+        got = v if isinstance(v, list) else [v]
+        right += sum(1 for a, b in zip(e, got) if a is not None and round(a) == round(b))
+    return right, n, ""
 
 
 def main():
@@ -61,7 +79,7 @@ def main():
     a = ap.parse_args()
     files = []
     for p in a.inputs:
-        files += sorted(glob.glob(os.path.join(p, "*.cif"))) if os.path.isdir(p) else [p]
+        files += sorted(glob.glob(os.path.join(p, "**", "*.cif"), recursive=True)) if os.path.isdir(p) else [p]
     total = collections.Counter()
     with tempfile.TemporaryDirectory() as stripped:
         for path in files:
@@ -84,15 +102,19 @@ def main():
                 line += " (" + (fmsg if not found else ", ".join(
                     f"{k} {found.get(k)} not {v}" for k, v in known.items() if round(found.get(k, 99)) != round(v))) + ")"
             if a.pymatgen:
-                pm, pmsg = pymatgen_states(spath)
-                pok = sum(1 for k, v in known.items() if pm and k in pm and round(pm[k]) == round(v))
+                by_element = collections.defaultdict(set)
+                for label, state in known.items():
+                    by_element[elements[label]].add(round(state))
+                single = {el: next(iter(v)) for el, v in by_element.items() if len(v) == 1}
+                pok, pn, pmsg = pymatgen_result(spath, single)
                 total["pymatgen"] += pok
-                line += f"; pymatgen {pok}/{n}" + (f" ({pmsg})" if not pm else "")
+                total["pymatgen positions"] += pn
+                line += f"; pymatgen {pok}/{pn} positions" + (f" ({pmsg})" if pmsg else "")
             print(line, flush=True)
     print(f"sites: {total['sites']}, quarzel right: {total['quarzel']} "
           f"({100.0 * total['quarzel'] / max(total['sites'], 1):.1f} %)" +
-          (f", pymatgen right: {total['pymatgen']} ({100.0 * total['pymatgen'] / max(total['sites'], 1):.1f} %)"
-           if a.pymatgen else ""))
+          (f"; pymatgen BVAnalyzer: positions {total['pymatgen positions']}, right: {total['pymatgen']} "
+           f"({100.0 * total['pymatgen'] / max(total['pymatgen positions'], 1):.1f} %)" if a.pymatgen else ""))
 
 
 if __name__ == "__main__":

@@ -72,7 +72,11 @@ public:
         : lines_(lines.empty() ? DefaultBVTableLines() : lines) {}
 
     // R0 and b; false when neither the table nor the element parameters know the pair.
-    bool Find(const std::string& cation, int vc, const std::string& anion, int va, double& r0, double& b) {
+    bool Find(const std::string& cation, int vc, const std::string& anionElement, int vaElement, double& r0, double& b) {
+        // A hydroxyl group written as one atom bonds as its oxygen.
+        const bool hydroxyl = anionElement == "OH";
+        const std::string anion = hydroxyl ? "O" : anionElement;
+        const int va = hydroxyl ? -2 : vaElement;
         const auto key = std::make_tuple(cation, vc, anion, va);
         auto it = cache_.find(key);
         if (it == cache_.end()) {

@@ -141,7 +141,7 @@ void FillRow(const Model& m, int ca, FileOutcome& r) {
 void FillOxidation(const Model& m, TableRow& row) {
     row.oxidation.clear();
     for (const Model::SiteOxidation& o : m.OxidationStates)
-        row.oxidation.push_back({o.label, o.state, OxidationSourceText(o.source)});
+        row.oxidation.push_back({o.label, o.element, o.state, OxidationSourceText(o.source)});
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ struct TableRow {
     std::string bvSource;
     // Every site row's oxidation state and where it came from ("file", "--oxidation", "assigned").
     struct Oxidation {
-        std::string label;
+        std::string label, element;
         double state = 0;
         std::string source;
     };

@@ -80,7 +80,7 @@ std::vector<std::string> TableJsonLines(const std::vector<TableRow>& rows) {
         j["bv_source"] = r.bvSource;
         nlohmann::ordered_json ox = nlohmann::ordered_json::array();
         for (const TableRow::Oxidation& o : r.oxidation)
-            ox.push_back({{"label", o.label}, {"state", o.state}, {"source", o.source}});
+            ox.push_back({{"label", o.label}, {"element", o.element}, {"state", o.state}, {"source", o.source}});
         j["oxidation_states"] = ox;
         lines.push_back(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     }

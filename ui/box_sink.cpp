@@ -2,6 +2,7 @@
 #include "ui/box_sink.hpp"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace quarzel::ui {
 
@@ -11,6 +12,16 @@ void ShowMessage(QWidget* parent, const QString& text) {
                     parent);
     box.setObjectName("MessageBox");
     box.exec();
+}
+
+bool AskReadIncomplete(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kApplicationTitle), text, QMessageBox::Ok, parent);
+    box.setObjectName("MessageBox");
+    QPushButton* read = box.addButton(QString::fromUtf8(kReadIncompleteCaption), QMessageBox::AcceptRole);
+    read->setObjectName("ReadIncompleteButton");
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == read;
 }
 
 void BoxSink::Message(const std::string& text) {

@@ -127,7 +127,7 @@ TEST(SummaryTable, SemicolonSeparatorAndQuoting) {
     EXPECT_EQ(lines[1], "\"a;b.cif\";error;\"said \"\"no\"\"\";;;;1.5;;;;;;;");
     EXPECT_EQ(TableCsvLines({r}, ",")[1], "a;b.cif,error,\"said \"\"no\"\"\",,,,1.5,,,,,,,");
     // The oxidation states column: each site row's state and source.
-    r.oxidation = {{"Fe1", 3, "assigned"}, {"O1", -2, "file"}};
+    r.oxidation = {{"Fe1", "Fe", 3, "assigned"}, {"O1", "O", -2, "file"}};
     EXPECT_EQ(TableCsvLines({r}, ",")[1], "a;b.cif,error,\"said \"\"no\"\"\",,,,1.5,,,,,,,Fe1 3 assigned; O1 -2 file");
 }
 
