@@ -1,7 +1,7 @@
 // Benchmark of the whole calculation on rock-salt supercells in P1, in both directions.
 #include <benchmark/benchmark.h>
 
-#include "model/main_calc.hpp"
+#include "host/run.hpp"
 #include "model/pipeline_fixtures.hpp"  // tests/model: the directly built P1 cells
 #include <memory>
 

@@ -2,9 +2,6 @@
 #include "charge/bond_valence.hpp"
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 
@@ -13,8 +10,6 @@
 
 namespace quarzel {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Capacity of species per site in a bond-valence key.
 constexpr int kMaxSpecies = 10;
@@ -86,13 +81,6 @@ private:
     const std::vector<std::string>& lines_;
     std::map<std::string, std::optional<Parm>> cache_;
 };
-
-// Folder of the running executable, or "" when the system does not tell.
-std::string ExecutableDir() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.parent_path().string();
-}
 
 void CentreBVS(TAtoms& c, bool cationCentre, ParmLookup& lookup, bool& noBVS) {
     c.HasBVS = true;
@@ -186,55 +174,11 @@ int FindBVLine(const std::vector<std::string>& lines, const std::string& key) {
     return -1;
 }
 
-bool ReadBVParmFile(const std::string& path, std::vector<std::string>& lines) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return false;
-    lines.clear();
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return !in.bad();
-}
-
-bool LoadBVParmTable(const Model& m, MessageSink& sink, BVParmTable& table) {
-    auto readNamed = [&](const std::string& path, const std::string& origin) {
-        std::error_code ec;
-        if (!fs::exists(path, ec)) {
-            sink.Message("Bond-valence parameter file " + path + " (" + origin + ") not found.");
-            return false;
-        }
-        if (!ReadBVParmFile(path, table.lines)) {
-            sink.Message("Cannot read the bond-valence parameter file " + path + ".");
-            return false;
-        }
-        table.source = path;
-        return true;
-    };
-    if (!m.BVParmPath.empty()) return readNamed(m.BVParmPath, "settings");
-    if (const char* env = std::getenv("QUARZEL_BVPARM"); env != nullptr && *env != '\0')
-        return readNamed(env, "QUARZEL_BVPARM");
-
-    std::vector<std::string> candidates{kBVParmFileName};
-    if (!m.OutPath.empty()) candidates.push_back((fs::path(m.OutPath) / kBVParmFileName).string());
-    const std::string exeDir = m.ExeDir.empty() ? ExecutableDir() : m.ExeDir;
-    if (!exeDir.empty()) candidates.push_back((fs::path(exeDir) / kBVParmFileName).string());
-    for (const std::string& path : candidates) {
-        std::error_code ec;
-        if (!fs::exists(path, ec)) continue;
-        if (!ReadBVParmFile(path, table.lines)) {
-            sink.Message("Cannot read the bond-valence parameter file " + path + ".");
-            return false;
-        }
-        table.source = path;
-        return true;
-    }
+BVParmTable BuiltInBVParmTable() {
+    BVParmTable table;
     table.lines = DefaultBVTableLines();
     table.source = kBuiltInBVSource;
-    return true;
+    return table;
 }
 
 void CalculateBVSWith(Model& m, const BVParmTable& table) {
@@ -245,9 +189,11 @@ void CalculateBVSWith(Model& m, const BVParmTable& table) {
     if (noBVS) m.NoBVS = true;
 }
 
-bool CalculateBVS(Model& m, MessageSink& sink) {
-    BVParmTable table;
-    if (!LoadBVParmTable(m, sink, table)) return false;
+bool CalculateBVS(Model& m, const BVParmTable& table, MessageSink& sink) {
+    if (!table.error.empty()) {
+        sink.Message(table.error);
+        return false;
+    }
     m.BVParmSource = table.source;
     sink.Status("Bond-valence parameters: " + table.source);
     CalculateBVSWith(m, table);

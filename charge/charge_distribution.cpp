@@ -185,7 +185,7 @@ void CalcDeltaMax(Model& m, int s) {
 void CalcMAPD(Model& m, int ca) {
     // Mean of |(|q| - |v|)/q| over the records 1..n, in percent; sites without charge are left out
     // of the sum (they would divide by zero), not out of the count.
-    auto mapd = [](const std::vector<TAtoms>& recs, int n, auto value) {
+    auto mapd = [](const Records& recs, int n, auto value) {
         if (n <= 0) return 0.0;
         double sum = 0;
         for (int i = 1; i <= n; ++i) {
@@ -195,7 +195,7 @@ void CalcMAPD(Model& m, int ca) {
         }
         return 100.0 * sum / n;
     };
-    auto mean = [](const std::vector<TAtoms>& recs, int n, auto value) {
+    auto mean = [](const Records& recs, int n, auto value) {
         if (n <= 0) return 0.0;
         double sum = 0;
         for (int i = 1; i <= n; ++i) sum += value(recs[i]);

@@ -17,7 +17,7 @@ double SafeDiv(double num, double den) { return den == 0.0 ? 0.0 : num / den; }
 // running amount kept as "0.000" text (so the total is rounded after every addition).
 using ElementAmounts = std::vector<std::pair<std::string, std::string>>;
 
-void AddAmounts(const std::vector<TAtoms>& recs, int n, const std::function<double(const TAtoms&)>& factor,
+void AddAmounts(const Records& recs, int n, const std::function<double(const TAtoms&)>& factor,
                 ElementAmounts& list) {
     for (int i = 1; i <= n; ++i) {
         const TAtoms& atom = recs[i];

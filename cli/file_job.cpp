@@ -11,11 +11,11 @@
 #include "model/message_sink.hpp"
 
 #include "cli/json_export.hpp"
-#include "charge/bond_valence.hpp"
 #include "charge/bv_default_table.hpp"
+#include "host/bv_table.hpp"
 #include "coordination/distance_search.hpp"
 #include "geometry/pol_geometry.hpp"
-#include "model/main_calc.hpp"
+#include "host/run.hpp"
 #include "model/settings_validation.hpp"
 #include "model/text_helpers.hpp"
 #include "report/csv_export.hpp"
@@ -168,9 +168,8 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
         m.ReaderAutoOxidation = true;
         m.OutPath = fs::path(f.path).parent_path().string();
         if (!m.OutPath.empty()) m.OutPath += "/";
-        RecordingSink tableSink;
-        BVParmTable table;
-        if (LoadBVParmTable(m, tableSink, table) && table.source != kBuiltInBVSource)
+        BVParmTable table = LoadBVParmTable(m);
+        if (table.error.empty() && table.source != kBuiltInBVSource)
             m.ReaderBVLines = std::make_shared<const std::vector<std::string>>(std::move(table.lines));
     }
     RecordingSink sink;

@@ -34,7 +34,7 @@ J Site(const TAtoms& a, int index, bool cation, bool generated) {
 
 J Ligands(const TAtoms& a) {
     J list = J::array();
-    for (int k = 1; k <= a.Coor && k <= kMaxLigands; ++k) {
+    for (int k = 1; k <= a.Coor; ++k) {
         J l;
         l["label"] = a.BondingAtoms[k];
         l["species"] = a.BondSymbol[k];
@@ -65,7 +65,7 @@ J Ligands(const TAtoms& a) {
 
 J SubPolyhedra(const TAtoms& a) {
     J list = J::array();
-    for (int h = 1; h <= a.HSPCount && h <= kMaxLigands; ++h) {
+    for (int h = 1; h <= a.HSPCount; ++h) {
         J s;
         s["species"] = a.HSPsymb[h];
         s["first_ligand"] = a.HSPFirstIndex[h];
@@ -84,7 +84,7 @@ J SubPolyhedra(const TAtoms& a) {
 
 J SecondSphere(const TAtoms& a) {
     J list = J::array();
-    for (int k = 1; k <= a.SecSphereCoor && k <= kMaxLigands; ++k) {
+    for (int k = 1; k <= a.SecSphereCoor; ++k) {
         J s;
         s["label"] = a.SecSphereAtoms[k];
         s["distance"] = Num(a.SecSphereDist[k]);
@@ -114,13 +114,13 @@ J Geometry(const TAtoms& a) {
     g["volume_sphericity"] = Num(a.SPHV);
     g["centroid_distance_sd"] = Num(a.CenBondSD);
     J cd = J::array();
-    for (int k = 1; k <= a.Coor && k <= kMaxLigands; ++k) cd.push_back(Num(a.BondCenDist[k]));
+    for (int k = 1; k <= a.Coor; ++k) cd.push_back(Num(a.BondCenDist[k]));
     g["centroid_ligand_distances"] = cd;
     J faces = J::array();
-    for (int k = 1; k <= a.FacesNo && k <= kMaxLigands; ++k) faces.push_back(a.Faces[k]);
+    for (int k = 1; k <= a.FacesNo; ++k) faces.push_back(a.Faces[k]);
     g["faces"] = faces;
     J tri = J::array();
-    for (int k = 1; k <= a.VolFaces && k <= kMaxLigands; ++k) {
+    for (int k = 1; k <= a.VolFaces; ++k) {
         J t;
         t["vertices"] = a.CPFaces[k];
         t["volume"] = Num(a.PartVolumes[k]);
@@ -246,19 +246,19 @@ nlohmann::ordered_json StructureJson(const Model& m, bool geometry) {
     d["results"] = r;
 
     J sites = J::array();
-    for (int i = 1; i <= m.AClength && i <= kMaxRecords; ++i) sites.push_back(Site(m.AC[i], i, true, false));
-    for (int i = 1; i <= m.AAlength && i <= kMaxRecords; ++i) sites.push_back(Site(m.AA[i], i, false, false));
+    for (int i = 1; i <= m.AClength; ++i) sites.push_back(Site(m.AC[i], i, true, false));
+    for (int i = 1; i <= m.AAlength; ++i) sites.push_back(Site(m.AA[i], i, false, false));
     d["sites"] = sites;
     J gen = J::array();
-    for (int i = m.AClength + 1; i <= m.AClength + m.GACLength && i <= kMaxRecords; ++i)
+    for (int i = m.AClength + 1; i <= m.AClength + m.GACLength; ++i)
         gen.push_back(Site(m.AC[i], i, true, true));
-    for (int i = m.AAlength + 1; i <= m.AAlength + m.GAALength && i <= kMaxRecords; ++i)
+    for (int i = m.AAlength + 1; i <= m.AAlength + m.GAALength; ++i)
         gen.push_back(Site(m.AA[i], i, false, true));
     d["generated_atoms"] = gen;
 
     J cat = J::array(), an = J::array();
-    for (int i = 1; i <= m.AClength && i <= kMaxRecords; ++i) cat.push_back(Centre(m, 1, i, geometry && ca == 1));
-    for (int i = 1; i <= m.AAlength && i <= kMaxRecords; ++i) an.push_back(Centre(m, 2, i, geometry && ca == 2));
+    for (int i = 1; i <= m.AClength; ++i) cat.push_back(Centre(m, 1, i, geometry && ca == 1));
+    for (int i = 1; i <= m.AAlength; ++i) an.push_back(Centre(m, 2, i, geometry && ca == 2));
     d["cation_polyhedra"] = cat;
     d["anion_polyhedra"] = an;
     return d;

@@ -161,7 +161,7 @@ struct Candidate {
     bool hydrogen;
 };
 
-std::vector<Candidate> PackCandidates(const std::vector<TAtoms>& side, int count) {
+std::vector<Candidate> PackCandidates(const Records& side, int count) {
     std::vector<Candidate> out(static_cast<std::size_t>(count) + 1);  // 1-based
     for (int j = 1; j <= count; ++j) {
         const TAtoms& r = side[static_cast<std::size_t>(j)];
@@ -193,7 +193,7 @@ void StoreLigand(TAtoms& r, int n, const TAtoms& lig, int j, double d, double x,
 int SearchCentre(Model& m, int ca, int w, const Metric& g, const Acceptance& acc,
                  const BondTypeTable* types, const std::vector<Candidate>& cand) {
     TAtoms& r = m.Side(ca)[static_cast<std::size_t>(w)];
-    const std::vector<TAtoms>& opp = m.Other(ca);
+    const Records& opp = m.Other(ca);
     const int candidates = static_cast<int>(cand.size()) - 1;
     const bool centreIsH = r.AtomSymbol == kHydrogen;
     r.SymTrans = TransText(0, 0, 0);
@@ -286,7 +286,7 @@ double CalcDistance(const Model& m, double X1, double Y1, double Z1, double X2, 
 
 void GetNearest(Model& m) {
     const Metric g = MakeMetric(m);
-    auto nearestOf = [&](std::vector<TAtoms>& side, int centres, int candidates) {
+    auto nearestOf = [&](Records& side, int centres, int candidates) {
         const std::vector<Candidate> cand = PackCandidates(side, candidates);
         for (int i = 1; i <= centres; ++i) {
             TAtoms& r = side[static_cast<std::size_t>(i)];
@@ -323,13 +323,11 @@ bool GetDistances(Model& m, MessageSink& sink) {
     // Nearest then would only destroy the thresholds chosen by the user.
     if (m.NearestLimit && m.ThresOption != kThresPerCentre) GetNearest(m);
     if (m.ThresOption == kThresGlobal) {
-        auto clear = [](std::vector<TAtoms>& side, int n) {
+        auto clear = [](Records& side, int n) {
             for (int i = 1; i <= n; ++i) {
                 TAtoms& r = side[static_cast<std::size_t>(i)];
-                for (int k = 1; k <= kMaxLigands; ++k) {
-                    r.Dist[k] = 0;
-                    r.BondingAtoms[k].clear();
-                }
+                r.Dist.clear();
+                r.BondingAtoms.clear();
                 r.Coor = 0;
             }
         };

@@ -7,8 +7,8 @@ namespace quarzel {
 
 namespace {
 
-template <class T, int N>
-void Permute(Arr1<T, N>& arr, const std::vector<int>& order) {
+template <class T>
+void Permute(List1<T>& arr, const std::vector<int>& order) {
     std::vector<T> picked;
     picked.reserve(order.size());
     for (int p : order) picked.push_back(arr[p]);
@@ -18,22 +18,7 @@ void Permute(Arr1<T, N>& arr, const std::vector<int>& order) {
 }  // namespace
 
 void PermuteLigands(TAtoms& r, const std::vector<int>& order) {
-    Permute(r.Dist, order);
-    Permute(r.BW, order);
-    Permute(r.BondCharge, order);
-    Permute(r.BondCoorX, order);
-    Permute(r.BondCoorY, order);
-    Permute(r.BondCoorZ, order);
-    Permute(r.BondCoorCX, order);
-    Permute(r.BondCoorCY, order);
-    Permute(r.BondCoorCZ, order);
-    Permute(r.BondIndex, order);
-    Permute(r.BondMult, order);
-    Permute(r.BondingAtoms, order);
-    Permute(r.BondSymOp, order);
-    Permute(r.BondSymTrans, order);
-    Permute(r.BondBVS, order);
-    Permute(r.BondSymbol, order);
+    ForEachBondField(r, [&order](auto& list) { Permute(list, order); });
 }
 
 }  // namespace quarzel

@@ -43,8 +43,8 @@ bool TextLess(const std::string& x, const std::string& y) {
 // Of several matching bonds (equivalent bonds at the same distance) the last one in the order
 // (record, then position) is taken; a bond without any match gets the absent link (0, 0).
 void LinkSide(Model& m, int ca) {
-    std::vector<TAtoms>& side = m.Side(ca);
-    std::vector<TAtoms>& other = m.Other(ca);
+    Records& side = m.Side(ca);
+    Records& other = m.Other(ca);
     const int otherCount = m.Length(ca == 1 ? 2 : 1);
     std::unordered_map<std::string_view, std::vector<int>> byLabel;
     for (int a = 1; a <= otherCount; ++a)
@@ -134,7 +134,7 @@ void DropZeroWeights(TAtoms& r) {
 }
 
 // Copies the charges of each asymmetric-unit record of one side to its generated images.
-void CopyToImages(std::vector<TAtoms>& side, int asym, int total) {
+void CopyToImages(Records& side, int asym, int total) {
     std::unordered_map<std::string_view, int> byLabel;  // the last record of a label wins
     for (int i = 1; i <= asym; ++i) byLabel[std::string_view(side[static_cast<std::size_t>(i)].Atomlabel)] = i;
     for (int j = asym + 1; j <= total; ++j) {

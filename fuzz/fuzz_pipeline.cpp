@@ -8,7 +8,7 @@
 #include "cli/json_export.hpp"
 #include "geometry/pol_geometry.hpp"
 #include "input/cif_reader.hpp"
-#include "model/main_calc.hpp"
+#include "host/run.hpp"
 #include "report/csv_export.hpp"
 #include "report/pol_csv.hpp"
 #include "report/results.hpp"

@@ -14,8 +14,8 @@ constexpr double kSingularFit = 1e-12;
 constexpr double kFourPi = 12.566370614359172;
 }  // namespace
 
-TCen Centroid(const Matrix3& TM, GeomWork& w, const DArr<kMaxLigands>& BCX,
-              const DArr<kMaxLigands>& BCY, const DArr<kMaxLigands>& BCZ, int CN) {
+TCen Centroid(const Matrix3& TM, GeomWork& w, const DList& BCX,
+              const DList& BCY, const DList& BCZ, int CN) {
     const TCen failed{kNoCentroid, kNoCentroid, kNoCentroid};
     for (int h = 1; h <= CN; ++h) {
         const TMPoint c = ToCartesian(TM, BCX[h], BCY[h], BCZ[h]);

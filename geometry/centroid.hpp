@@ -13,8 +13,8 @@ inline constexpr double kNoCentroid = 999;
 // Cartesian centre of the ligand positions given fractionally in BCX/BCY/BCZ[1..CN]: the centre
 // of the least-squares sphere for CN > 3, the circumcentre for CN = 3. Leaves w.LA[1..CN] holding
 // the ligands (fractional and Cartesian). Returns (999, 999, 999) when no centre exists.
-TCen Centroid(const Matrix3& TM, GeomWork& w, const DArr<kMaxLigands>& BCX,
-              const DArr<kMaxLigands>& BCY, const DArr<kMaxLigands>& BCZ, int CN);
+TCen Centroid(const Matrix3& TM, GeomWork& w, const DList& BCX,
+              const DList& BCY, const DList& BCZ, int CN);
 
 // Centroid, fitted sphere, eccentricity and sphericity of every centre of side ca (1 cations,
 // otherwise anions). When a centroid cannot be found it says so and stops (returns false); the

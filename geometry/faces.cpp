@@ -181,13 +181,11 @@ void InitializeFaces(Model& m) {
             r.FacesNo = 0;
             r.VolFaces = 0;
             r.IPFaces = 0;
-            for (int j = 1; j <= kMaxLigands; ++j) {
-                r.Faces[j].clear();
-                r.CPFaces[j].clear();
-                r.AdjacentFaces[j].clear();
-                r.DAngles[j].clear();
-                r.PartVolumes[j] = 0;
-            }
+            r.Faces.clear();
+            r.CPFaces.clear();
+            r.AdjacentFaces.clear();
+            r.DAngles.clear();
+            r.PartVolumes.clear();
         }
     }
 }

@@ -552,8 +552,6 @@ void Build(Model& m, CifData& d, const std::string& path, MessageSink& sink) {
     m.SourcePath = path;
     m.Title = CifTitle(path);
     m.OutPath = OutPathOf(path);
-    InitializeRecords(m);
-    AtomRecordClear(m);
 
     m.a = d.a;
     m.b = d.b;
@@ -577,10 +575,9 @@ void Build(Model& m, CifData& d, const std::string& path, MessageSink& sink) {
     m.AAlength = d.AAlength;
     m.GACLength = 0;
     m.GAALength = 0;
-    if (m.AClength > kMaxRecords || m.AAlength > kMaxRecords) {
-        Stop("The structure has more than " + std::to_string(kMaxRecords) +
-             " cation or anion sites; it cannot be loaded.");
-    }
+    if (std::string msg = MemoryCheck(m.AClength, m.AAlength); !msg.empty()) Stop(msg);
+    m.AC.reset(m.AClength);
+    m.AA.reset(m.AAlength);
     m.SiteTable.clear();
     m.SiteTable.push_back(SiteTableHeader());
     for (SiteRow& r : d.rows) m.SiteTable.push_back(std::move(r));
@@ -642,53 +639,20 @@ std::string CifTitle(const std::string& path) {
     return name;
 }
 
-namespace {
-
-// What a failed opening must give back: every field of the model except the record arrays,
-// and the records a reading may write (those of the previous structure's counts and those of
-// the new asymmetric unit; generated records are written only after the last failure point).
-class ModelBackup {
-public:
-    ModelBackup(Model& m, int newAC, int newAA) : m_(m) {
-        std::vector<TAtoms> ac, aa;
-        ac.swap(m.AC);
-        aa.swap(m.AA);
-        fields_ = std::make_unique<Model>(m);  // cheap: the records are swapped out
-        ac.swap(m.AC);
-        aa.swap(m.AA);
-        const int nAC = std::max({m.TotACLength, m.AClength + m.GACLength, newAC});
-        const int nAA = std::max({m.TotAALength, m.AAlength + m.GAALength, newAA});
-        for (int i = 1; i <= std::min(nAC, kMaxRecords); ++i) ac_.push_back(m.AC[i]);
-        for (int i = 1; i <= std::min(nAA, kMaxRecords); ++i) aa_.push_back(m.AA[i]);
-    }
-
-    void Restore() {
-        for (std::size_t i = 0; i < ac_.size(); ++i) m_.AC[static_cast<int>(i) + 1] = std::move(ac_[i]);
-        for (std::size_t i = 0; i < aa_.size(); ++i) m_.AA[static_cast<int>(i) + 1] = std::move(aa_[i]);
-        fields_->AC.swap(m_.AC);
-        fields_->AA.swap(m_.AA);
-        m_ = std::move(*fields_);
-    }
-
-private:
-    Model& m_;
-    std::unique_ptr<Model> fields_;
-    std::vector<TAtoms> ac_, aa_;  // AC[1..], AA[1..] as they were
-};
-
-}  // namespace
-
 bool ReadCifLines(Model& m, const std::vector<std::string>& lines, const std::string& path, MessageSink& sink) {
     const auto start = std::chrono::steady_clock::now();
-    std::unique_ptr<ModelBackup> backup;
     try {
         CifData d = Reader(lines, sink, m).Read();
         ResolveOperators(d);
         if (d.pending) AssignMissingStates(d, lines, m);
-        // Only a structure read without error replaces the one the caller holds.
-        backup = std::make_unique<ModelBackup>(m, d.AClength, d.AAlength);
-        Build(m, d, path, sink);
-        m.timeelapsed2 = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // The structure is built in a model of its own, which replaces the caller's only when it
+        // is complete: a failed opening leaves the caller's structure as it was.
+        Model next;
+        next.settings() = m.settings();
+        static_cast<InputOptions&>(next) = static_cast<const InputOptions&>(m);
+        Build(next, d, path, sink);
+        next.timeelapsed2 = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        m = std::move(next);
         return true;
     } catch (const ReadStop& stop) {
         if (!stop.message.empty()) sink.Message(stop.message);
@@ -697,7 +661,6 @@ bool ReadCifLines(Model& m, const std::vector<std::string>& lines, const std::st
         // the caller's structure stays as it was.
         sink.Message(std::string("Error reading the file: ") + e.what());
     }
-    if (backup) backup->Restore();
     return false;
 }
 

@@ -63,10 +63,11 @@ void LoadGenerated(Model& m, const SiteRow& row, TAtoms& r) {
     r.AtomSymbol = row[kColSymbol];
 }
 
-// Record i of a side; refuses indices beyond the capacity instead of writing past it.
-TAtoms& Record(std::vector<TAtoms>& side, int i) {
-    if (i < 1 || i > kMaxRecords) throw std::length_error("atom record index out of range");
-    return side.at(static_cast<std::size_t>(i));
+// Record i of a side (1-based); the side grows to hold it.
+TAtoms& Record(Records& side, int i) {
+    if (i < 1) throw std::out_of_range("atom record index out of range");
+    side.reserveRecords(i);
+    return side[static_cast<std::size_t>(i)];
 }
 
 SiteRow& Row(Model& m, int i) { return m.SiteTable.at(static_cast<std::size_t>(i)); }

@@ -1,84 +1,58 @@
-// Resetting the records and settings of the structure model.
+// Resetting the records and settings of the structure model; the memory bound of a structure.
 #include "model/atoms.hpp"
 
 namespace quarzel {
 
-void SetDefaultSettings(Model& m) {
-    m.ShowCations = true;
-    m.ThresOption = 0;
-    m.NearestLimit = false;
-    m.ExZeroW = false;
-    m.NonIt = false;
-    m.ChardiIT = false;
-    m.EndItOption = 1;
-    m.Threshold = 0.005;
-    m.MAPDImprovement = 1.0;
-    m.MinDih = 170;
-    m.MaxSDist = 0.8;
-    m.BondTypesNr = 0;
-    m.GotMaxLengths = false;
+namespace {
+
+// Ligands a record is assumed to hold when the memory of a structure is estimated: well above the
+// coordination of real structures within the default radius.
+constexpr std::size_t kEstimatedLigands = 16;
+// One ligand: every per-bond list entry (numbers, index pairs and five short texts).
+constexpr std::size_t kBytesPerLigand = 26 * sizeof(double) + 5 * sizeof(std::string);
+
+}  // namespace
+
+std::size_t EstimatedRecordBytes(long long cations, long long anions) {
+    const long long n = std::max(0LL, cations) + std::max(0LL, anions);
+    const std::size_t perRecord = sizeof(TAtoms) + kEstimatedLigands * kBytesPerLigand + sizeof(SiteRow);
+    return static_cast<std::size_t>(n) * perRecord;
 }
 
-static void ClearLigands(TAtoms& r) {
-    for (int j = 1; j <= r.Coor && j <= kMaxLigands; ++j) {
-        r.BW[j] = 0;
-        r.BondCharge[j] = 0;
-        r.BondMult[j] = 0;
-        r.BondIndex[j][1] = 0;
-        r.BondIndex[j][2] = 0;
-        r.BondCoorX[j] = 0;
-        r.BondCoorY[j] = 0;
-        r.BondCoorZ[j] = 0;
-        r.deltaqicat[j] = 0;
-        r.BondingAtoms[j].clear();
-        r.BondSymOp[j].clear();
-        r.BondSymTrans[j].clear();
-    }
+long long MaxAtomRecords() {
+    return static_cast<long long>(kMaxModelBytes / EstimatedRecordBytes(1, 0));
+}
+
+std::string MemoryCheck(long long cations, long long anions) {
+    const std::size_t bytes = EstimatedRecordBytes(cations, anions);
+    if (bytes <= kMaxModelBytes) return "";
+    const auto mib = [](std::size_t b) { return std::to_string(b >> 20); };
+    return "The unit cell holds " + std::to_string(cations) + " cation and " + std::to_string(anions) +
+           " anion positions, which would need about " + mib(bytes) + " MB of memory, more than the " +
+           mib(kMaxModelBytes) + " MB Quarzel allows; it cannot be loaded.";
+}
+
+void SetDefaultSettings(Model& m) { m.settings() = {}; }
+
+namespace {
+
+void ClearLigands(TAtoms& r) {
+    ForEachBondField(r, [](auto& list) { list.clear(); });
     r.Coor = 0;
     r.AvDist = 0;
     r.WAverageDist = 0;
 }
 
-void InitializeRecords(Model& m) {
-    for (int i = 1; i <= m.TotACLength && i <= kMaxRecords; ++i) ClearLigands(m.AC[i]);
-    for (int i = 1; i <= m.TotAALength && i <= kMaxRecords; ++i) ClearLigands(m.AA[i]);
-}
+}  // namespace
 
-static void ClearSite(TAtoms& r) {
-    r.Atomlabel.clear();
-    r.symbol.clear();
-    r.AtomSymbol.clear();
-    r.SymOp.clear();
-    r.SymTrans.clear();
-    r.occupancy = r.effcharge = r.X = r.Y = r.Z = 0;
-    r.AvDist = r.ECoN = r.QA = r.QC = r.BVS = r.PolDistortion = 0;
-    r.Coor = 0;
-    r.Multiplicity = 0;
-    r.Generated = false;
-    for (int k = 1; k <= kMaxLigands; ++k) {
-        r.BondingAtoms[k].clear();
-        r.BondSymOp[k].clear();
-        r.BondSymTrans[k].clear();
-        r.BondBVS[k].clear();
-        r.BondCharge[k] = 0;
-        r.BondIndex[k][1] = 0;
-        r.BondIndex[k][2] = 0;
-        r.BondMult[k] = 0;
-        r.Dist[k] = 0;
-        r.deltaqicat[k] = 0;
-        r.deltaBVS[k] = 0;
-        r.BW[k] = 0;
-        r.BondCoorX[k] = 0;
-        r.BondCoorY[k] = 0;
-        r.BondCoorZ[k] = 0;
-        r.effB[k] = 0;
-        r.effRo[k] = 0;
-    }
+void InitializeRecords(Model& m) {
+    for (int i = 1; i <= m.TotACLength && i <= m.AC.count(); ++i) ClearLigands(m.AC[static_cast<std::size_t>(i)]);
+    for (int i = 1; i <= m.TotAALength && i <= m.AA.count(); ++i) ClearLigands(m.AA[static_cast<std::size_t>(i)]);
 }
 
 void AtomRecordClear(Model& m) {
-    for (int i = 1; i <= m.AClength && i <= kMaxRecords; ++i) ClearSite(m.AC[i]);
-    for (int i = 1; i <= m.AAlength && i <= kMaxRecords; ++i) ClearSite(m.AA[i]);
+    for (int i = 1; i <= m.AClength && i <= m.AC.count(); ++i) m.AC[static_cast<std::size_t>(i)] = TAtoms{};
+    for (int i = 1; i <= m.AAlength && i <= m.AA.count(); ++i) m.AA[static_cast<std::size_t>(i)] = TAtoms{};
 }
 
 }  // namespace quarzel

@@ -1,7 +1,9 @@
-// The structure model: atom records, settings and results of one structure, held in one object.
+// The structure model: atom records, structure, settings and results of one structure, in one object.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <deque>
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
@@ -11,14 +13,16 @@
 
 namespace quarzel {
 
-// Capacities of the record arrays (see the README's "Limits").
-inline constexpr int kMaxRecords = 1000;      // records per kind (cations, anions)
-inline constexpr int kMaxLigands = 50;        // ligands, sub-polyhedra, faces, second-sphere atoms
+// Limits that the program turns into messages (see the README's "Limits").
+inline constexpr int kMaxLigands = 50;        // ligands accepted within the coordination radius
 inline constexpr int kMaxWorkPositions = kMaxLigands;  // working positions of the face search (SplitTable): one per ligand
 inline constexpr int kMaxBondTypes = 50;      // rows of MaxBondLengths
+// Largest 1-based index a growing list accepts: a guard against a garbage index, far above any
+// structure the memory bound admits.
+inline constexpr int kMaxListIndex = 1 << 26;
 
-// A fixed array indexed from 1 to N, as every per-ligand and per-record list of the model is.
-// Element 0 exists but is never used; indexing outside 0..N throws instead of corrupting memory.
+// A fixed array indexed from 1 to N. Element 0 exists but is never used; indexing outside 0..N
+// throws instead of corrupting memory.
 template <class T, int N>
 struct Arr1 {
     std::array<T, N + 1> v{};
@@ -28,9 +32,42 @@ struct Arr1 {
     void fill(const T& x) { v.fill(x); }
 };
 
+// A list indexed from 1 that grows as it is written: writing entry k makes entries 0..k exist
+// (value-initialised); reading an entry never written gives the value-initialised T. Element 0
+// is never used. A negative or absurd index throws.
+template <class T>
+class List1 {
+public:
+    T& operator[](int i) {
+        const std::size_t k = Index(i);
+        if (k >= v_.size()) v_.resize(k + 1);
+        return v_[k];
+    }
+    const T& operator[](int i) const {
+        const std::size_t k = Index(i);
+        if (k < v_.size()) return v_[k];
+        static const T kEmpty{};
+        return kEmpty;
+    }
+    // Number of entries that exist (including element 0).
+    std::size_t size() const { return v_.size(); }
+    void clear() { v_.clear(); }
+    void fill(const T& x) { std::fill(v_.begin(), v_.end(), x); }
+    friend bool operator==(const List1& a, const List1& b) = default;
+
+private:
+    static std::size_t Index(int i) {
+        if (i < 0 || i > kMaxListIndex) throw std::out_of_range("list index out of range");
+        return static_cast<std::size_t>(i);
+    }
+    std::vector<T> v_;
+};
+
 template <int N> using DArr = Arr1<double, N>;
-template <int N> using IArr = Arr1<int, N>;
-template <int N> using SArr = Arr1<std::string, N>;
+// Per-ligand lists of a centre (entries 1..Coor, 1..HSPCount, 1..FacesNo ...).
+using DList = List1<double>;
+using IList = List1<int>;
+using SList = List1<std::string>;
 
 // One atom record. Asymmetric-unit records are also coordination centres with up to 50 ligands
 // held in parallel per-ligand arrays (entries 1..Coor); sub-polyhedron arrays hold 1..HSPCount.
@@ -38,61 +75,58 @@ struct TAtoms {
     std::string Atomlabel;
     std::string AtomSymbol;
     int HSPCount = 0;
-    IArr<kMaxLigands> HSPCoor;
-    SArr<kMaxLigands> HSPsymb;
-    IArr<kMaxLigands> HSPFirstIndex;
-    DArr<kMaxLigands> HSPSumqij;
-    DArr<kMaxLigands> HSPECoN;
-    DArr<kMaxLigands> HSPWAverageDist;
-    DArr<kMaxLigands> HSPMinDist;
-    DArr<kMaxLigands> HSPSumQx;
-    DArr<kMaxLigands> HSPSumQj;
+    IList HSPCoor;
+    SList HSPsymb;
+    IList HSPFirstIndex;
+    DList HSPSumqij;
+    DList HSPECoN;
+    DList HSPWAverageDist;
+    DList HSPMinDist;
+    DList HSPSumQx;
+    DList HSPSumQj;
     double AvDist = 0;
     double AvDistSel = 0;
-    SArr<kMaxLigands> BondBVS;
-    DArr<kMaxLigands> BondCharge;
-    IArr<kMaxLigands> BondMult;
-    DArr<kMaxLigands> BondCoorX;
-    DArr<kMaxLigands> BondCoorY;
-    DArr<kMaxLigands> BondCoorZ;
-    DArr<kMaxLigands> BondCoorCX;
-    DArr<kMaxLigands> BondCoorCY;
-    DArr<kMaxLigands> BondCoorCZ;
-    DArr<kMaxLigands> BondCenDist;
+    SList BondBVS;
+    DList BondCharge;
+    IList BondMult;
+    DList BondCoorX;
+    DList BondCoorY;
+    DList BondCoorZ;
+    DList BondCoorCX;
+    DList BondCoorCY;
+    DList BondCoorCZ;
+    DList BondCenDist;
     // [k][1]: index of the ligand's record in the opposite array; [k][2]: position of the same
     // bond in that record's ligand list. 0 means "no link".
-    Arr1<std::array<int, 3>, kMaxLigands> BondIndex;
-    SArr<kMaxLigands> BondingAtoms;
+    List1<std::array<int, 3>> BondIndex;
+    SList BondingAtoms;
     double BondSD = 0;
-    SArr<kMaxLigands> BondSymOp;
-    SArr<kMaxLigands> BondSymTrans;
-    SArr<kMaxLigands> BondSymbol;
-    std::string BondStringX;
-    std::string BondStringA;
+    SList BondSymOp;
+    SList BondSymTrans;
+    SList BondSymbol;
     double BVS = 0;
-    DArr<kMaxLigands> BW;
+    DList BW;
     int Coor = 0;
     DArr<3> CenVector;
-    DArr<kMaxLigands> deltaBVS;
-    DArr<kMaxLigands> deltaqicat;
-    DArr<kMaxLigands> deltaQrs;
-    DArr<kMaxLigands> deltaQx;
-    DArr<kMaxLigands> deltaQj;
-    DArr<kMaxLigands> deltaQa;
+    DList deltaBVS;
+    DList deltaqicat;
+    DList deltaQrs;
+    DList deltaQx;
+    DList deltaQj;
+    DList deltaQa;
     double deltaR = 0;
-    DArr<kMaxLigands> Diff;
-    DArr<kMaxLigands> Dist;
-    DArr<kMaxLigands> DistNew;
+    DList Diff;
+    DList Dist;
     double ECoN = 0;
     int ECoor = 0;
     double EDEV = 0;
     double effcharge = 0;
-    DArr<kMaxLigands> effRo;
-    DArr<kMaxLigands> effB;
-    DArr<kMaxLigands> ExpDist;
+    DList effRo;
+    DList effB;
+    DList ExpDist;
     int FacesNo = 0;
     int DispFacesNo = 0;
-    SArr<kMaxLigands> Faces;
+    SList Faces;
     bool Generated = false;
     bool HasBVS = false;
     double MAPDLig = 0;
@@ -100,9 +134,7 @@ struct TAtoms {
     double MinDist = 0;
     int Multiplicity = 0;
     double Nearest = 0;
-    IArr<kMaxLigands> newindex;
     double occupancy = 0;
-    IArr<kMaxLigands> oldindex;
     double PolDistortion = 0;
     double QA = 0;
     double QC = 0;
@@ -110,13 +142,13 @@ struct TAtoms {
     std::string RoString;
     std::string RoSearch;
     int SCoor = 0;
-    SArr<kMaxLigands> SecSphereAtoms;
-    DArr<kMaxLigands> SecSphereDist;
-    DArr<kMaxLigands> SecSphereX;
-    DArr<kMaxLigands> SecSphereY;
-    DArr<kMaxLigands> SecSphereZ;
-    SArr<kMaxLigands> SecSphereSymOp;
-    SArr<kMaxLigands> SecSphereSymTrans;
+    SList SecSphereAtoms;
+    DList SecSphereDist;
+    DList SecSphereX;
+    DList SecSphereY;
+    DList SecSphereZ;
+    SList SecSphereSymOp;
+    SList SecSphereSymTrans;
     int SecSphereCoor = 0;
     std::string symbol;
     std::string SymOp;
@@ -139,37 +171,96 @@ struct TAtoms {
     double SPHV = 0;
     double SPHL = 0;
     std::string IdealPolyhedron;
-    SArr<kMaxLigands> CPFaces;
-    DArr<kMaxLigands> PartVolumes;
+    SList CPFaces;
+    DList PartVolumes;
     int VolFaces = 0;
     int IPFaces = 0;
-    DArr<kMaxLigands> SBondCoorX;
-    DArr<kMaxLigands> SBondCoorY;
-    DArr<kMaxLigands> SBondCoorZ;
-    SArr<12> Splits;
+    DList SBondCoorX;
+    DList SBondCoorY;
+    DList SBondCoorZ;
+    Arr1<std::string, 12> Splits;
     int SplitsNo = 0;
     int SFacesNo = 0;
-    SArr<kMaxLigands> SFaces;
-    SArr<kMaxWorkPositions> SplitTable;
-    SArr<kMaxLigands> AdjacentFaces;
-    SArr<kMaxLigands> DAngles;
+    SList SFaces;
+    SList SplitTable;
+    SList AdjacentFaces;
+    SList DAngles;
+};
+
+// Every per-bond list of a centre, entry k belonging to its k-th ligand. Clearing and reordering
+// the ligands of a centre go through this one list, so no field can be left behind.
+template <class Atom, class F>
+void ForEachBondField(Atom& r, F&& f) {
+    f(r.Dist);
+    f(r.BW);
+    f(r.BondCharge);
+    f(r.BondCoorX);
+    f(r.BondCoorY);
+    f(r.BondCoorZ);
+    f(r.BondCoorCX);
+    f(r.BondCoorCY);
+    f(r.BondCoorCZ);
+    f(r.BondCenDist);
+    f(r.BondIndex);
+    f(r.BondMult);
+    f(r.BondingAtoms);
+    f(r.BondSymOp);
+    f(r.BondSymTrans);
+    f(r.BondBVS);
+    f(r.BondSymbol);
+    f(r.deltaBVS);
+    f(r.deltaqicat);
+    f(r.deltaQrs);
+    f(r.deltaQx);
+    f(r.deltaQj);
+    f(r.deltaQa);
+    f(r.effRo);
+    f(r.effB);
+    f(r.ExpDist);
+}
+
+// The records of one side, indexed from 1 (element 0 unused): asymmetric unit first, generated
+// images after it. Sized to the structure when it is read; writing a record beyond the end adds
+// it, and the records already there stay where they are (references to them remain valid).
+class Records {
+public:
+    Records() : r_(1) {}
+    TAtoms& operator[](std::size_t i) {
+        Check(i);
+        if (i >= r_.size()) r_.resize(i + 1);
+        return r_[i];
+    }
+    const TAtoms& operator[](std::size_t i) const { return r_.at(i); }
+    TAtoms& at(std::size_t i) { return r_.at(i); }
+    const TAtoms& at(std::size_t i) const { return r_.at(i); }
+    // Number of records 1..n that exist.
+    int count() const { return static_cast<int>(r_.size()) - 1; }
+    // Makes records 1..n exist, all of them fresh.
+    void reset(int n) {
+        r_.clear();
+        r_.resize(static_cast<std::size_t>(n < 0 ? 0 : n) + 1);
+    }
+    // Makes records 1..n exist, keeping those already there.
+    void reserveRecords(int n) {
+        if (n > count()) r_.resize(static_cast<std::size_t>(n) + 1);
+    }
+
+private:
+    static void Check(std::size_t i) {
+        if (i > static_cast<std::size_t>(kMaxListIndex)) throw std::out_of_range("atom record index out of range");
+    }
+    std::deque<TAtoms> r_;
 };
 
 // One row of the site table: twelve text columns 0..11 (see input/site_table.hpp).
 using SiteRow = std::array<std::string, 12>;
 
-// Everything the program knows about one opened structure: records, counts, settings and results.
-// Every stage takes the model explicitly; there is no global state.
-struct Model {
-    Model() : AC(kMaxRecords + 1), AA(kMaxRecords + 1) {}
+// ----- the parts of a model -----
 
-    // Records, indexed 1..kMaxRecords (index 0 unused): asymmetric unit first, generated after it.
-    std::vector<TAtoms> AC;  // cations
-    std::vector<TAtoms> AA;  // anions
-
-    // ----- structure input (written at every file opening) -----
-    std::string Title;    // file name without folder and first ".cif"
-    std::string OutPath;  // folder of the input file, with trailing separator
+// The structure as read: file, cell, operators, site table and the counts of the records.
+struct Structure {
+    std::string Title;       // file name without folder and first ".cif"
+    std::string OutPath;     // folder of the input file, with trailing separator
     std::string SourcePath;  // full path of the opened file
     std::string a, b, c;
     std::string alpha, beta, gamma;
@@ -183,19 +274,33 @@ struct Model {
     std::vector<std::string> SymOpArray;  // symmetry operator texts, 0-based list
     // Site table: row 0 is the header, rows 1..n the sites (see input/site_table.hpp).
     std::vector<SiteRow> SiteTable;
+    bool Loaded = false;  // a structure has been read without error
 
-    // ----- cell metrics -----
+    // Where each site row's oxidation state came from, in file order.
+    struct SiteOxidation {
+        std::string label, element;
+        double state = 0;
+        std::string source;  // "file", "given" (ReaderDefaultCharges) or "assigned" (bond valences)
+    };
+    std::vector<SiteOxidation> OxidationStates;
+    bool OxidationAssigned = false;  // at least one state was assigned
+
+    // Cell metrics.
     double va = 0, vb = 0, vc = 0;
     double valpha = 0, vbeta = 0, vgamma = 0;
     double ralpha = 0, rbeta = 0, rgamma = 0;
     Arr1<DArr<3>, 3> TM;   // fractional -> Cartesian, TM[i][j], 1-based
     Arr1<DArr<3>, 3> TMT;  // Cartesian -> fractional
+};
 
-    // ----- settings -----
+// The calculation settings with their program-start values: resetting is `settings = {}`,
+// copying is an assignment. The settings dialog and the command line both fill this value
+// through model/settings_validation.
+struct Settings {
     bool ShowCations = true;
-    int ThresOption = 0;
-    double MaxR = 0;
-    double MaxH = 0;
+    int ThresOption = 0;  // 0 global, 1 bond-type, 2 per-centre thresholds
+    double MaxR = 4.0;
+    double MaxH = 2.0;
     bool NearestLimit = false;
     bool ExZeroW = false;
     bool NonIt = false;
@@ -211,9 +316,24 @@ struct Model {
     bool DetailedResults = false;  // detailed (true) or summary report
     bool Omit = false;             // omit zero-weight bonds from the reports
     bool AutoSave = false;         // write each shown report next to the input file
-    std::string BVParmPath;        // explicit bond-valence parameter file ("" = search)
+};
 
-    // ----- results of the last calculation -----
+// Where the program finds its inputs beside the structure file.
+struct InputOptions {
+    std::string BVParmPath;  // explicit bond-valence parameter file ("" = search)
+    std::string ExeDir;      // folder of the running program, searched for bvsparm.cif ("" = ask the OS)
+    // Charge of every site of an element whose file gives none, e.g. {"Si", 4}, {"O", -2}.
+    std::vector<std::pair<std::string, double>> ReaderDefaultCharges;
+    bool ReaderDefaultOccupancy = false;  // a missing occupancy column reads as 1
+    // States of the sites that neither the file nor ReaderDefaultCharges give are assigned from
+    // bond valences (charge/oxidation_states.hpp), with the parameter lines of ReaderBVLines
+    // (null: the built-in table).
+    bool ReaderAutoOxidation = false;
+    std::shared_ptr<const std::vector<std::string>> ReaderBVLines;
+};
+
+// The results of the last calculation that are not per record.
+struct Results {
     bool IsCoordination = false;
     bool IsHydrogen = false;
     bool HC = false, HA = false, HH = false;
@@ -229,53 +349,50 @@ struct Model {
     double GII = 0, GIICat = 0, GIIAn = 0;
     std::string StructureFormula, ChargeFormula, BVSFormula;
     double timeelapsed1 = 0, timeelapsed2 = 0, timeelapsed3 = 0;
-    int maxlenlabelAC = 0, maxlensymAC = 0, maxlenbondAC = 0;
-    int maxlenlabelAA = 0, maxlensymAA = 0, maxlenbondAA = 0;
     bool Calculated = false;
     bool ShowingPolGeom = false;
-    bool Loaded = false;               // a structure has been read without error
-    std::string BVParmSource;          // which bond-valence table the last calculation used
+    std::string BVParmSource;  // which bond-valence table the last calculation used
+};
 
-    // ----- bond valence (charge subsystem) -----
-    std::string ExeDir;  // folder of the running program, searched for bvsparm.cif ("" = ask the OS)
+// Everything the program knows about one opened structure, made of the parts above and the
+// atom records. Every stage takes the model explicitly; there is no global state.
+struct Model : Structure, Settings, InputOptions, Results {
+    Records AC;  // cations
+    Records AA;  // anions
 
-    // ----- reader options (command line; off unless asked for) -----
-    // Charge of every site of an element whose file gives none, e.g. {"Si", 4}, {"O", -2}.
-    std::vector<std::pair<std::string, double>> ReaderDefaultCharges;
-    bool ReaderDefaultOccupancy = false;  // a missing occupancy column reads as 1
-    // States of the sites that neither the file nor ReaderDefaultCharges give are assigned from
-    // bond valences (charge/oxidation_states.hpp), with the parameter lines of ReaderBVLines
-    // (null: the built-in table).
-    bool ReaderAutoOxidation = false;
-    std::shared_ptr<const std::vector<std::string>> ReaderBVLines;
-
-    // ----- where the oxidation states came from (written at every opening) -----
-    // Per species row of the file, in file order.
-    struct SiteOxidation {
-        std::string label, element;
-        double state = 0;
-        std::string source;  // "file", "given" (ReaderDefaultCharges) or "assigned" (bond valences)
-    };
-    std::vector<SiteOxidation> OxidationStates;
-    bool OxidationAssigned = false;  // at least one state was assigned
+    Settings& settings() { return *this; }
+    const Settings& settings() const { return *this; }
+    Structure& structure() { return *this; }
+    const Structure& structure() const { return *this; }
+    Results& results() { return *this; }
+    const Results& results() const { return *this; }
 
     // Records of side ca: 1 = cations (AC), 2 = anions (AA); Other(ca) is the opposite side.
-    std::vector<TAtoms>& Side(int ca) { return ca == 1 ? AC : AA; }
-    const std::vector<TAtoms>& Side(int ca) const { return ca == 1 ? AC : AA; }
-    std::vector<TAtoms>& Other(int ca) { return ca == 1 ? AA : AC; }
-    const std::vector<TAtoms>& Other(int ca) const { return ca == 1 ? AA : AC; }
+    Records& Side(int ca) { return ca == 1 ? AC : AA; }
+    const Records& Side(int ca) const { return ca == 1 ? AC : AA; }
+    Records& Other(int ca) { return ca == 1 ? AA : AC; }
+    const Records& Other(int ca) const { return ca == 1 ? AA : AC; }
     int Length(int ca) const { return ca == 1 ? AClength : AAlength; }
-    int GenLength(int ca) const { return ca == 1 ? GACLength : GAALength; }
     int TotLength(int ca) const { return ca == 1 ? TotACLength : TotAALength; }
 };
 
-// Sets the settings to their program-start values (done when the main window is shown).
+// Memory the records of a structure with this many cation and anion records need, estimated
+// before they are made (records, their ligand lists and the site table), in bytes.
+std::size_t EstimatedRecordBytes(long long cations, long long anions);
+// Largest estimate a structure may need; above it, reading refuses the structure.
+inline constexpr std::size_t kMaxModelBytes = std::size_t{2} << 30;  // 2 GiB
+// Largest number of records (cations and anions together) within kMaxModelBytes.
+long long MaxAtomRecords();
+// "" when records for this many atoms fit within kMaxModelBytes, else the message refusing them.
+std::string MemoryCheck(long long cations, long long anions);
+
+// Sets the settings to their program-start values: m.settings() = {}.
 void SetDefaultSettings(Model& m);
 
-// Clears the results of the previous distance search (ligand data of records 1..Tot*Length).
+// Clears the ligand lists and bond results of records 1..Tot*Length (before a distance search).
 void InitializeRecords(Model& m);
 
-// Clears the site data of the asymmetric-unit records of the current counts.
+// Clears every asymmetric-unit record of the current counts.
 void AtomRecordClear(Model& m);
 
 }  // namespace quarzel

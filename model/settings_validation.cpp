@@ -22,7 +22,7 @@ bool ReadSettingNumber(const std::string& text, double& value) {
     }
 }
 
-SettingsEntries EntriesFromModel(const Model& m) {
+SettingsEntries EntriesFromModel(const Settings& m) {
     SettingsEntries e;
     e.ThresOption = m.ThresOption;
     e.MaxR = FF("0.0", m.MaxR);
@@ -61,7 +61,7 @@ std::string ValidateSettings(const SettingsEntries& e) {
     return "";
 }
 
-std::string ApplySettings(Model& m, const SettingsEntries& e) {
+std::string ApplySettings(Settings& m, const SettingsEntries& e) {
     std::string msg = ValidateSettings(e);
     if (!msg.empty()) return msg;
     double v = 0;

@@ -57,17 +57,17 @@ std::string BondTypeCaption(const std::string& cation, const std::string& anion)
 // finite. Returns false for anything else.
 bool ReadSettingNumber(const std::string& text, double& value);
 
-// The entries showing the model's current settings (numbers formatted as the dialog shows them).
-SettingsEntries EntriesFromModel(const Model& m);
+// The entries showing the current settings (numbers formatted as the dialog shows them).
+SettingsEntries EntriesFromModel(const Settings& m);
 
 // Checks the entries in the order of the dialog's OK button. Returns "" when every entry is
 // valid, else the message of the first failed check. The ΔDj limit is checked only for end
 // condition 0, the MAPD limit only for end condition 1.
 std::string ValidateSettings(const SettingsEntries& e);
 
-// Writes validated entries into the model as the dialog's OK does: MaxR/MaxH for thresholds 0
+// Writes validated entries into the settings as the dialog's OK does: MaxR/MaxH for thresholds 0
 // and 1, the bond-type lengths ("0.0000") for threshold 1, the limit of the chosen end condition,
 // and every other setting. Returns the ValidateSettings message and changes nothing when invalid.
-std::string ApplySettings(Model& m, const SettingsEntries& e);
+std::string ApplySettings(Settings& m, const SettingsEntries& e);
 
 }  // namespace quarzel

@@ -273,8 +273,8 @@ int Decimals(const Model& m) {
     auto scan = [&best](const TAtoms& r) {
         for (double v : {r.X, r.Y, r.Z}) best = std::max(best, CoordDecimals(xFloatToStr(v)));
     };
-    for (int i = 1; i <= m.AClength && i <= kMaxRecords; ++i) scan(m.AC[i]);
-    for (int i = 1; i <= m.AAlength && i <= kMaxRecords; ++i) scan(m.AA[i]);
+    for (int i = 1; i <= m.AClength; ++i) scan(m.AC[i]);
+    for (int i = 1; i <= m.AAlength; ++i) scan(m.AA[i]);
     return best;
 }
 
@@ -359,9 +359,9 @@ std::string OrderSymbols(const std::string& c, char separator) {
 }
 
 void ParaSymbols(Model& m) {
-    for (int i = 1; i <= m.AClength + m.GACLength && i <= kMaxRecords; ++i)
+    for (int i = 1; i <= m.AClength + m.GACLength; ++i)
         m.AC[i].AtomSymbol = "(" + m.AC[i].AtomSymbol + ")";
-    for (int i = 1; i <= m.AAlength + m.GAALength && i <= kMaxRecords; ++i)
+    for (int i = 1; i <= m.AAlength + m.GAALength; ++i)
         m.AA[i].AtomSymbol = "(" + m.AA[i].AtomSymbol + ")";
 }
 

@@ -17,12 +17,7 @@ constexpr double kNoPortion = 0.0001;
 
 std::string I(int v) { return std::to_string(v); }
 
-// The longest texts measured by Getmaxlengths at the start of the report.
-TextLengths Stored(const Model& m) {
-    return {m.maxlenlabelAC, m.maxlensymAC, m.maxlenbondAC, m.maxlenlabelAA, m.maxlensymAA, m.maxlenbondAA};
-}
-
-const TAtoms& Rec(const std::vector<TAtoms>& side, int i) { return side.at(static_cast<std::size_t>(i)); }
+const TAtoms& Rec(const Records& side, int i) { return side.at(static_cast<std::size_t>(i)); }
 
 // Bond valence sum column: the value, or a placeholder when the parameters were missing.
 std::string Beta(const TAtoms& r) { return r.HasBVS ? F3(r.BVS) : "  -  "; }
@@ -41,9 +36,9 @@ std::string Title(int kind, int index) {
 bool Shown(bool omit, const TAtoms& r, int j) { return !omit || r.BW[j] > kZeroWeight; }
 
 // ----- section I: polyhedra, subpolyhedra, distances, weights, ECoN -----
-void PolyhedraSection(const Model& m, ReportLines& sl, int ca, bool omit) {
+void PolyhedraSection(const Model& m, const ReportLayout& layout, ReportLines& sl, int ca, bool omit) {
     const bool cat = ca == 1;
-    const TextLengths l = Stored(m);
+    const TextLengths& l = layout.lengths;
     const int L = std::max(14, (cat ? l.labelAC : l.labelAA) + 2);
     const int S = std::max(17, (cat ? l.symAC : l.symAA) + 2);
     const int B = std::max(8, (cat ? l.labelAA : l.labelAC) + 3);
@@ -102,8 +97,8 @@ void PolyhedraSection(const Model& m, ReportLines& sl, int ca, bool omit) {
 // ----- section II: distribution of the centres' charges over the ligands -----
 
 // Cation-centred: for each anion, the portions it receives from its cations.
-void CationChargesSection(const Model& m, ReportLines& sl) {
-    const TextLengths l = Stored(m);
+void CationChargesSection(const Model& m, const ReportLayout& layout, ReportLines& sl) {
+    const TextLengths& l = layout.lengths;
     const int plabAC = std::max(8, l.labelAC + 2);
     const int pspAC = std::max(17, l.symAC + 2);
     const int plabAA = std::max(7, l.labelAA + 2);
@@ -142,8 +137,8 @@ void CationChargesSection(const Model& m, ReportLines& sl) {
 }
 
 // Anion-centred: for each cation, the portions it receives from its anions.
-void AnionChargesSection(const Model& m, ReportLines& sl) {
-    const TextLengths l = Stored(m);
+void AnionChargesSection(const Model& m, const ReportLayout& layout, ReportLines& sl) {
+    const TextLengths& l = layout.lengths;
     const int plabAA = std::max(8, l.labelAA + 2);
     const int pspAA = std::max(17, l.symAA + 2);
     const int plabAC = std::max(7, l.labelAC + 2);
@@ -182,9 +177,9 @@ void AnionChargesSection(const Model& m, ReportLines& sl) {
 }
 
 // ----- section III: distribution of the ligands' charges over the centres -----
-void LigandChargesSection(const Model& m, ReportLines& sl, int ca, bool omit, MessageSink& sink) {
+void LigandChargesSection(const Model& m, const ReportLayout& layout, ReportLines& sl, int ca, bool omit, MessageSink& sink) {
     const bool cat = ca == 1;
-    const TextLengths l = Stored(m);
+    const TextLengths& l = layout.lengths;
     const int plabC = std::max(8, (cat ? l.labelAC : l.labelAA) + 2);      // centres
     const int plabL = std::max(7, (cat ? l.labelAA : l.labelAC) + 2);      // ligands
     const int pspL = std::max(17, (cat ? l.symAA : l.symAC) + 2);
@@ -234,9 +229,9 @@ void LigandChargesSection(const Model& m, ReportLines& sl, int ca, bool omit, Me
 // centreCa: whose records are the centres of the table (1 cations, 2 anions).
 // narrowHeading: the heading with six spaces between Rij and sij (cation table of the
 // anion-centred report).
-void BondValenceSection(const Model& m, ReportLines& sl, int centreCa, bool narrowHeading) {
+void BondValenceSection(const Model& m, const ReportLayout& layout, ReportLines& sl, int centreCa, bool narrowHeading) {
     const bool cat = centreCa == 1;
-    const TextLengths l = Stored(m);
+    const TextLengths& l = layout.lengths;
     const int plabC = std::max(14, (cat ? l.labelAC : l.labelAA) + 2);
     const int psp = std::max(17, (cat ? l.symAC : l.symAA) + 2);
     const int plabL = std::max(8, (cat ? l.labelAA : l.labelAC) + 2);
@@ -279,8 +274,8 @@ void BondValenceSection(const Model& m, ReportLines& sl, int centreCa, bool narr
 // ----- section V: synopsis -----
 
 // Row of the first synopsis table (centres of the view).
-std::string CentreSynopsisRow(const TAtoms& r, int plab, int psp, int pba) {
-    return "  " + AlignLeft(r.Atomlabel, plab) + AlignLeft(r.symbol, psp) + AlignLeft(r.BondStringX, pba) +
+std::string CentreSynopsisRow(const TAtoms& r, const std::string& bonds, int plab, int psp, int pba) {
+    return "  " + AlignLeft(r.Atomlabel, plab) + AlignLeft(r.symbol, psp) + AlignLeft(bonds, pba) +
            AlignRight(I(r.Coor), 2) + AlignRight(F3(r.ECoN), 9) + AlignRight(F3(r.EDEV), 9) +
            AlignRight(F3(r.effcharge), 9) + AlignRight(F3(-r.QX), 9) +
            AlignRight(RatioText("0.000", -r.effcharge, r.QX), 9) + AlignRight(F3(r.MAPDLig), 9) +
@@ -288,16 +283,16 @@ std::string CentreSynopsisRow(const TAtoms& r, int plab, int psp, int pba) {
 }
 
 // Row of the second synopsis table (the atoms of the other side).
-std::string LigandSynopsisRow(const TAtoms& r, int plab, int psp, int pba) {
-    return "  " + AlignLeft(r.Atomlabel, plab) + AlignLeft(r.symbol, psp) + AlignLeft(r.BondStringA, pba) +
+std::string LigandSynopsisRow(const TAtoms& r, const std::string& bonds, int plab, int psp, int pba) {
+    return "  " + AlignLeft(r.Atomlabel, plab) + AlignLeft(r.symbol, psp) + AlignLeft(bonds, pba) +
            AlignRight(F3(r.effcharge), 6) + AlignRight(F3(-r.QA), 9) +
            AlignRight(RatioText("0.000", -r.effcharge, r.QA), 9) + AlignRight(Beta(r), 9);
 }
 
-void CatSynopsisSection(const Model& m, ReportLines& sl) {
-    const int plabAC = std::max(8, m.maxlenlabelAC + 2);
-    const int pspAC = std::max(17, m.maxlensymAC + 2);
-    const int pbaAC = std::max(15, m.maxlenbondAC + 2);
+void CatSynopsisSection(const Model& m, const ReportLayout& layout, ReportLines& sl) {
+    const int plabAC = std::max(8, layout.lengths.labelAC + 2);
+    const int pspAC = std::max(17, layout.lengths.symAC + 2);
+    const int pbaAC = std::max(15, layout.lengths.bondAC + 2);
     const int W = plabAC + pspAC + pbaAC + 45;
     std::string pd = Hyphens(W + 21);
     sl.push_back(Title(kDetCatReport, 5));
@@ -305,15 +300,15 @@ void CatSynopsisSection(const Model& m, ReportLines& sl) {
     sl.push_back("  " + AlignLeft("Cation", plabAC) + AlignLeft("Site population", pspAC) +
                  AlignLeft("Bonding atoms", pbaAC) + "CN    ECoN     EDEV     qX       QX       qX/QX    MAPDL     BVS");
     sl.push_back(" ");
-    for (int i = 1; i <= m.AClength; ++i) sl.push_back(CentreSynopsisRow(Rec(m.AC, i), plabAC, pspAC, pbaAC));
+    for (int i = 1; i <= m.AClength; ++i) sl.push_back(CentreSynopsisRow(Rec(m.AC, i), layout.Bonds(1, i), plabAC, pspAC, pbaAC));
     sl.push_back("  " + pd + "   ");
     sl.push_back(AlignRight("MAPD: " + F2(m.DevQXCC) + "%", W - 5) +
                  AlignRight(m.NoBVS ? std::string(" n/a ") : F2(m.devBVSC) + "%", 27));
     sl.push_back(" ");
 
-    const int plabAA = std::max(7, m.maxlenlabelAA + 2);
-    const int pspAA = std::max(17, m.maxlensymAA + 2);
-    const int pbaAA = std::max(15, m.maxlenbondAA + 2);
+    const int plabAA = std::max(7, layout.lengths.labelAA + 2);
+    const int pspAA = std::max(17, layout.lengths.symAA + 2);
+    const int pbaAA = std::max(15, layout.lengths.bondAA + 2);
     const int W2 = plabAA + pspAA + pbaAA + 26;
     pd = Hyphens(W2 + 8);
     sl.push_back("  " + pd + "   ");
@@ -321,7 +316,7 @@ void CatSynopsisSection(const Model& m, ReportLines& sl) {
     sl.push_back("  " + AlignLeft("Anion", plabAA) + AlignLeft("Site population", pspAA) +
                  AlignLeft("Bonding atoms", pbaAA) + " qA       QA       qA/QA     BVS");
     sl.push_back(" ");
-    for (int i = 1; i <= m.AAlength; ++i) sl.push_back(LigandSynopsisRow(Rec(m.AA, i), plabAA, pspAA, pbaAA));
+    for (int i = 1; i <= m.AAlength; ++i) sl.push_back(LigandSynopsisRow(Rec(m.AA, i), layout.Bonds(2, i), plabAA, pspAA, pbaAA));
     sl.push_back("  " + pd);
     sl.push_back(AlignRight("MAPD: " + F2(m.DevQACC) + "%", W2 - 9) +
                  AlignRight(m.NoBVS ? std::string(" n/a ") : F2(m.devBVSA) + "%", 18));
@@ -330,10 +325,10 @@ void CatSynopsisSection(const Model& m, ReportLines& sl) {
     sl.push_back("  " + pd);
 }
 
-void AnSynopsisSection(const Model& m, ReportLines& sl) {
-    const int plabAA = m.maxlenlabelAA < 5 ? 8 : m.maxlenlabelAA + 2;
-    const int pspAA = std::max(17, m.maxlensymAA + 2);
-    const int pbaAA = std::max(15, m.maxlenbondAA + 2);
+void AnSynopsisSection(const Model& m, const ReportLayout& layout, ReportLines& sl) {
+    const int plabAA = layout.lengths.labelAA < 5 ? 8 : layout.lengths.labelAA + 2;
+    const int pspAA = std::max(17, layout.lengths.symAA + 2);
+    const int pbaAA = std::max(15, layout.lengths.bondAA + 2);
     const int W = plabAA + pspAA + pbaAA + 45;
     std::string pd = Hyphens(W + 20);
     sl.push_back(Title(kDetAnReport, 5));
@@ -341,15 +336,15 @@ void AnSynopsisSection(const Model& m, ReportLines& sl) {
     sl.push_back("  " + AlignLeft("Anion", plabAA) + AlignLeft("Site population", pspAA) +
                  AlignLeft("Bonding atoms", pbaAA) + "CN    ECoN     EDEV     qA       QA       qA/QA    MAPDL     BVS");
     sl.push_back(" ");
-    for (int i = 1; i <= m.AAlength; ++i) sl.push_back(CentreSynopsisRow(Rec(m.AA, i), plabAA, pspAA, pbaAA));
+    for (int i = 1; i <= m.AAlength; ++i) sl.push_back(CentreSynopsisRow(Rec(m.AA, i), layout.Bonds(2, i), plabAA, pspAA, pbaAA));
     sl.push_back("  " + pd);
     sl.push_back(AlignRight("MAPD: " + F2(m.DevQAAC) + "%", W - 5) +
                  AlignRight(m.NoBVS ? std::string("n/a ") : F2(m.devBVSA) + "%", 27));
     sl.push_back(" ");
 
-    const int plabAC = std::max(7, m.maxlenlabelAC + 2);
-    const int pspAC = std::max(17, m.maxlensymAC + 2);
-    const int pbaAC = std::max(15, m.maxlenbondAC + 2);
+    const int plabAC = std::max(7, layout.lengths.labelAC + 2);
+    const int pspAC = std::max(17, layout.lengths.symAC + 2);
+    const int pbaAC = std::max(15, layout.lengths.bondAC + 2);
     const int W2 = plabAC + pspAC + pbaAC + 26;
     pd = Hyphens(W2 + 8);
     sl.push_back("  " + pd);
@@ -357,7 +352,7 @@ void AnSynopsisSection(const Model& m, ReportLines& sl) {
     sl.push_back("  " + AlignLeft("Cation", plabAC) + AlignLeft("Site population", pspAC - 1) +
                  AlignLeft("Bonding atoms", pbaAC) + "  qX       QX      qX/QX     BVS");
     sl.push_back(" ");
-    for (int i = 1; i <= m.AClength; ++i) sl.push_back(LigandSynopsisRow(Rec(m.AC, i), plabAC, pspAC - 1, pbaAC));
+    for (int i = 1; i <= m.AClength; ++i) sl.push_back(LigandSynopsisRow(Rec(m.AC, i), layout.Bonds(1, i), plabAC, pspAC - 1, pbaAC));
     sl.push_back("  " + pd);
     sl.push_back(AlignRight("MAPD: " + F2(m.DevQXAC) + "%", W2 - 10) +
                  AlignRight(m.NoBVS ? std::string("n/a ") : F2(m.devBVSC) + "%", 18));
@@ -368,48 +363,48 @@ void AnSynopsisSection(const Model& m, ReportLines& sl) {
 
 }  // namespace
 
-ReportLines DetCatList(Model& m, bool omit, MessageSink& sink) {
+ReportLines DetCatList(const Model& m, bool omit, MessageSink& sink) {
     ReportLines sl;
     Header(m, sl, false);
-    Getmaxlengths(m, 1);
+    const ReportLayout layout = Getmaxlengths(m, 1);
     sl.push_back(Title(kDetCatReport, 0));
-    PolyhedraSection(m, sl, 1, omit);
+    PolyhedraSection(m, layout, sl, 1, omit);
     sl.push_back(Title(kDetCatReport, 1));
-    CationChargesSection(m, sl);
+    CationChargesSection(m, layout, sl);
     sl.push_back(Title(kDetCatReport, 2));
-    LigandChargesSection(m, sl, 1, omit, sink);
+    LigandChargesSection(m, layout, sl, 1, omit, sink);
     sl.push_back(Title(kDetCatReport, 3));
-    BondValenceSection(m, sl, 1, false);
+    BondValenceSection(m, layout, sl, 1, false);
     sl.push_back(Title(kDetCatReport, 4));
-    BondValenceSection(m, sl, 2, false);
-    CatSynopsisSection(m, sl);
+    BondValenceSection(m, layout, sl, 2, false);
+    CatSynopsisSection(m, layout, sl);
     Footer(sl, m.timeelapsed1);
     return sl;
 }
 
-ReportLines DetAnList(Model& m, bool omit, MessageSink& sink) {
+ReportLines DetAnList(const Model& m, bool omit, MessageSink& sink) {
     ReportLines sl;
     Header(m, sl, false);
-    Getmaxlengths(m, 2);
+    const ReportLayout layout = Getmaxlengths(m, 2);
     sl.push_back(Title(kDetAnReport, 0));
-    PolyhedraSection(m, sl, 2, omit);
+    PolyhedraSection(m, layout, sl, 2, omit);
     sl.push_back(Title(kDetAnReport, 1));
-    AnionChargesSection(m, sl);
+    AnionChargesSection(m, layout, sl);
     sl.push_back(Title(kDetAnReport, 2));
-    LigandChargesSection(m, sl, 2, omit, sink);
+    LigandChargesSection(m, layout, sl, 2, omit, sink);
     sl.push_back(Title(kDetAnReport, 3));
-    BondValenceSection(m, sl, 2, false);
+    BondValenceSection(m, layout, sl, 2, false);
     sl.push_back(Title(kDetAnReport, 4));
-    BondValenceSection(m, sl, 1, true);
-    AnSynopsisSection(m, sl);
+    BondValenceSection(m, layout, sl, 1, true);
+    AnSynopsisSection(m, layout, sl);
     Footer(sl, m.timeelapsed2);
     return sl;
 }
 
-ReportLines ShortCatList(Model& m) {
+ReportLines ShortCatList(const Model& m) {
     ReportLines sl;
-    Getmaxlengths(m, 1);
-    const int plabAC = std::max(8, m.maxlenlabelAC + 2);
+    const ReportLayout layout = Getmaxlengths(m, 1);
+    const int plabAC = std::max(8, layout.lengths.labelAC + 2);
     const int W = plabAC + 56;
     std::string pd = Hyphens(W + 10);
     Header(m, sl, false);
@@ -428,7 +423,7 @@ ReportLines ShortCatList(Model& m) {
                  AlignRight(m.NoBVS ? std::string("n/a ") : F2(m.devBVSC) + "%", 27));
     sl.push_back(" ");
 
-    const int plabAA = std::max(7, m.maxlenlabelAA + 2);
+    const int plabAA = std::max(7, layout.lengths.labelAA + 2);
     const int W2 = plabAA + 37;
     pd = Hyphens(W2 - 3);
     sl.push_back("  " + pd);
@@ -450,10 +445,10 @@ ReportLines ShortCatList(Model& m) {
     return sl;
 }
 
-ReportLines ShortAnList(Model& m) {
+ReportLines ShortAnList(const Model& m) {
     ReportLines sl;
-    Getmaxlengths(m, 2);
-    const int plabAA = std::max(8, m.maxlenlabelAA + 2);
+    const ReportLayout layout = Getmaxlengths(m, 2);
+    const int plabAA = std::max(8, layout.lengths.labelAA + 2);
     const int W = plabAA + 56;
     std::string pd = Hyphens(W + 10);
     Header(m, sl, false);
@@ -472,7 +467,7 @@ ReportLines ShortAnList(Model& m) {
                  AlignRight(m.NoBVS ? std::string("n/a ") : F2(m.devBVSA) + "%", 27));
     sl.push_back(" ");
 
-    const int plabAC = std::max(7, m.maxlenlabelAC + 2);
+    const int plabAC = std::max(7, layout.lengths.labelAC + 2);
     const int W2 = plabAC + 37;
     pd = Hyphens(W2 - 1);
     sl.push_back("  " + pd);

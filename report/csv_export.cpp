@@ -54,7 +54,7 @@ std::string Rep(const std::string& s, int n) { return CsvRepeat(s, n); }
 
 std::string Beta(const TAtoms& r) { return r.HasBVS ? F3(r.BVS) : "  -  "; }
 
-const TAtoms& Rec(const std::vector<TAtoms>& side, int i) { return side.at(static_cast<std::size_t>(i)); }
+const TAtoms& Rec(const Records& side, int i) { return side.at(static_cast<std::size_t>(i)); }
 
 }  // namespace
 

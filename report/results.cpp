@@ -1,7 +1,6 @@
 // Report frame: report kinds, line assembly, common header and footer, legends, column measurements.
 #include "report/results.hpp"
 
-#include "charge/oxidation_states.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -116,7 +115,9 @@ void Header(const Model& m, ReportLines& sl, bool geometryReport) {
         std::string assigned;
         for (const Model::SiteOxidation& o : m.OxidationStates) {
             if (o.source != "assigned") continue;
-            assigned += (assigned.empty() ? "" : ", ") + o.label + " " + StateText(static_cast<int>(std::lround(o.state)));
+            const long q = std::lround(o.state);
+            assigned += (assigned.empty() ? "" : ", ") + o.label + " " +
+                        (q == 0 ? std::string("0") : std::to_string(std::labs(q)) + (q > 0 ? "+" : "-"));
         }
         sl.push_back("  Oxidation states assigned from bond valence sums: " + assigned);
     }
@@ -255,7 +256,7 @@ struct SideLengths {
     int label = 0, sym = 0, bond = 0;
 };
 
-SideLengths MeasureSide(const std::vector<TAtoms>& recs, int n, bool centreOfView) {
+SideLengths MeasureSide(const Records& recs, int n, bool centreOfView) {
     SideLengths l;
     for (int i = 1; i <= n; ++i) {
         const TAtoms& r = recs[static_cast<std::size_t>(i)];
@@ -277,28 +278,23 @@ TextLengths MeasureTexts(const Model& m, int ca) {
     return Combine(MeasureSide(m.AC, m.AClength, cationCentred), MeasureSide(m.AA, m.AAlength, !cationCentred));
 }
 
-void Getmaxlengths(Model& m, int ca) {
+ReportLayout Getmaxlengths(const Model& m, int ca) {
     const bool cationCentred = ca == 1;
-    auto store = [](std::vector<TAtoms>& recs, int n, bool centreOfView) {
-        for (int i = 1; i <= n; ++i) {
-            TAtoms& r = recs[static_cast<std::size_t>(i)];
-            (centreOfView ? r.BondStringX : r.BondStringA) = BondString(r, centreOfView);
-        }
+    auto strings = [](const Records& recs, int n, bool centreOfView) {
+        std::vector<std::string> s(static_cast<std::size_t>(n) + 1);
+        for (int i = 1; i <= n; ++i) s[static_cast<std::size_t>(i)] = BondString(recs[static_cast<std::size_t>(i)], centreOfView);
+        return s;
     };
-    store(m.AC, m.AClength, cationCentred);
-    store(m.AA, m.AAlength, !cationCentred);
-    const TextLengths l = MeasureTexts(m, ca);
-    m.maxlenlabelAC = l.labelAC;
-    m.maxlensymAC = l.symAC;
-    m.maxlenbondAC = l.bondAC;
-    m.maxlenlabelAA = l.labelAA;
-    m.maxlensymAA = l.symAA;
-    m.maxlenbondAA = l.bondAA;
+    ReportLayout l;
+    l.bondsAC = strings(m.AC, m.AClength, cationCentred);
+    l.bondsAA = strings(m.AA, m.AAlength, !cationCentred);
+    l.lengths = MeasureTexts(m, ca);
+    return l;
 }
 
 // ----- dispatch -----
 
-ReportLines LoadResults(Model& m, int kind, MessageSink& sink) {
+ReportLines LoadResults(const Model& m, int kind, MessageSink& sink) {
     switch (kind) {
         case kDetCatReport: return DetCatList(m, m.Omit, sink);
         case kShortCatReport: return ShortCatList(m);

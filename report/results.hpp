@@ -75,15 +75,24 @@ struct TextLengths {
 };
 // Measures without writing anything (bond strings built as Getmaxlengths builds them).
 TextLengths MeasureTexts(const Model& m, int ca);
-// Builds BondStringX / BondStringA of every asymmetric-unit record and stores the six longest
-// lengths (maxlenlabelAC ...) in the model; ca = 1 cation-centred view, other anion-centred.
-void Getmaxlengths(Model& m, int ca);
+// The layout of a charge-distribution report of one view: the six longest texts and the ligand
+// string of every asymmetric-unit record (BondString with the record as a centre of the view or
+// not). Computed by the report from the model; nothing is stored.
+struct ReportLayout {
+    TextLengths lengths;
+    std::vector<std::string> bondsAC, bondsAA;  // [i] for record i; element 0 unused
+    const std::string& Bonds(int side, int i) const {
+        return (side == 1 ? bondsAC : bondsAA).at(static_cast<std::size_t>(i));
+    }
+};
+// ca = 1 cation-centred view, other anion-centred.
+ReportLayout Getmaxlengths(const Model& m, int ca);
 
 // ----- dispatch -----
 // Builds the report of the given kind (1..8). Kinds 1 and 3 leave out zero-weight bonds when
 // m.Omit is true. Kinds 5..8 come from the polyhedron-geometry reports; an unknown kind, or a
 // geometry kind while those reports are not part of the build, gives an empty list.
-ReportLines LoadResults(Model& m, int kind, MessageSink& sink);
+ReportLines LoadResults(const Model& m, int kind, MessageSink& sink);
 
 // ----- section list -----
 // Items of the section list of a report kind (six for kinds 1, 3, 5, 7; none for summaries).

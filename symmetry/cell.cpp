@@ -118,9 +118,9 @@ std::string OperatorMessage(const std::string& op) {
     return "Cannot evaluate the symmetry operator '" + op + "'.";
 }
 
-std::string CapacityMessage(bool anions) {
-    return "The unit cell holds more than " + std::to_string(kMaxRecords) +
-           (anions ? " anion" : " cation") + " positions; Quarzel cannot handle this structure.";
+std::string CapacityMessage() {
+    return "The unit cell holds more than " + std::to_string(MaxAtomRecords()) + " positions, which would need more than " +
+           std::to_string(kMaxModelBytes >> 20) + " MB of memory; Quarzel cannot handle this structure.";
 }
 
 }  // namespace
@@ -179,10 +179,11 @@ bool GenerateAtoms(Model& m, MessageSink& sink) {
     if (m.SiteTable.empty()) m.SiteTable.emplace_back();  // header row
     const std::size_t asymRows = static_cast<std::size_t>(1 + m.AClength + m.AAlength);
     if (m.SiteTable.size() > asymRows) m.SiteTable.resize(asymRows);
-    if (m.AClength > kMaxRecords || m.AAlength > kMaxRecords) {
-        sink.Message(CapacityMessage(m.AAlength > kMaxRecords));
+    if (std::string msg = MemoryCheck(m.AClength, m.AAlength); !msg.empty()) {
+        sink.Message(msg);
         return false;
     }
+    const long long maxRecords = MaxAtomRecords();
 
     std::vector<ParsedOperator> ops(m.SymOpArray.size() > 1 ? m.SymOpArray.size() - 1 : 0);
     for (std::size_t j = 1; j < m.SymOpArray.size(); ++j) {
@@ -211,10 +212,9 @@ bool GenerateAtoms(Model& m, MessageSink& sink) {
 
     for (int side = 1; side <= 2; ++side) {
         const bool anions = side == 2;
-        const std::vector<TAtoms>& rec = anions ? m.AA : m.AC;
+        const Records& rec = anions ? m.AA : m.AC;
         const int n = anions ? m.AAlength : m.AClength;
         int& generated = anions ? m.GAALength : m.GACLength;
-        const int asym = anions ? m.AAlength : m.AClength;
         for (int i = 1; i <= n; ++i) {
             const TAtoms& atom = rec[static_cast<std::size_t>(i)];
             const double xyz[3] = {atom.X, atom.Y, atom.Z};
@@ -238,7 +238,7 @@ bool GenerateAtoms(Model& m, MessageSink& sink) {
                     }
                 }
                 if (duplicate) continue;
-                if (asym + generated + 1 > kMaxRecords) return fail(CapacityMessage(anions));
+                if (m.AClength + m.AAlength + m.GACLength + m.GAALength + 1 > maxRecords) return fail(CapacityMessage());
                 SiteRow row{};
                 row[0] = std::to_string(m.SiteTable.size());
                 row[1] = "*" + atom.Atomlabel;
@@ -296,7 +296,7 @@ bool CalcMultiplicities(Model& m, MessageSink& sink) {
 
 void Ortho(Model& m) {
     for (int side = 1; side <= 2; ++side) {
-        std::vector<TAtoms>& rec = m.Side(side);
+        Records& rec = m.Side(side);
         const int n = m.Length(side);
         for (int i = 1; i <= n; ++i) {
             TAtoms& t = rec[static_cast<std::size_t>(i)];

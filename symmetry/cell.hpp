@@ -26,7 +26,7 @@ std::array<double, 3> CartToFrac(const Model& m, double cx, double cy, double cz
 // image that matches no site-table row of its kind (within the rounding of the input coordinates)
 // as a generated row; sets GACLength and GAALength. Rows beyond the asymmetric unit are removed
 // first, so a second run gives the same table. Returns false with a message when an operator
-// cannot be evaluated or the cell would hold more than kMaxRecords cations or anions (no row
+// cannot be evaluated or the cell would need more records than MaxAtomRecords() (no row
 // beyond the capacity is appended).
 bool GenerateAtoms(Model& m, MessageSink& sink);
 

@@ -7,14 +7,14 @@
 
 #include <filesystem>
 
-#include "charge/bond_valence.hpp"
 #include "charge/bv_default_table.hpp"
+#include "host/bv_table.hpp"
 #include "coordination/distance_search.hpp"
 #include "geometry/pol_geometry.hpp"
 #include "geometry/second_sphere.hpp"
 #include "input/cif_reader.hpp"
 #include "input/site_table.hpp"
-#include "model/main_calc.hpp"
+#include "host/run.hpp"
 #include "model/text_helpers.hpp"
 #include "report/csv_export.hpp"
 #include "report/pol_csv.hpp"
@@ -38,9 +38,8 @@ bool OpenIncompleteStructure(Model& m, const std::string& path, MessageSink& sin
     const std::string outPath = m.OutPath;  // kept when the reading fails
     m.OutPath = std::filesystem::path(path).parent_path().string();
     if (!m.OutPath.empty()) m.OutPath += "/";
-    NullSink quiet;
-    BVParmTable table;
-    if (LoadBVParmTable(m, quiet, table) && table.source != kBuiltInBVSource)
+    BVParmTable table = LoadBVParmTable(m);
+    if (table.error.empty() && table.source != kBuiltInBVSource)
         m.ReaderBVLines = std::make_shared<const std::vector<std::string>>(std::move(table.lines));
     const bool ok = ReadCifFile(m, path, sink);
     m.ReaderDefaultOccupancy = false;

@@ -335,7 +335,7 @@ void ManCoordDialog::SGMCDblClick(int row) {
 }
 
 void ManCoordDialog::OkButton1Click() {
-    auto apply = [this](const std::vector<CentreList>& lists, std::vector<TAtoms>& side, int count) {
+    auto apply = [this](const std::vector<CentreList>& lists, Records& side, int count) {
         for (int i = 1; i <= count && i < static_cast<int>(lists.size()); ++i) {
             const CentreList& list = lists[static_cast<std::size_t>(i)];
             const std::string cn = Col(list[0], 2);

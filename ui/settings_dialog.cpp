@@ -63,21 +63,7 @@ QLabel* MakeLabel(const QString& text, const char* name = nullptr) {
 }  // namespace
 
 void CopySettings(const Model& work, Model& target) {
-    target.ThresOption = work.ThresOption;
-    target.MaxR = work.MaxR;
-    target.MaxH = work.MaxH;
-    target.NearestLimit = work.NearestLimit;
-    target.ExZeroW = work.ExZeroW;
-    target.NonIt = work.NonIt;
-    target.ChardiIT = work.ChardiIT;
-    target.EndItOption = work.EndItOption;
-    target.Threshold = work.Threshold;
-    target.MAPDImprovement = work.MAPDImprovement;
-    target.MinDih = work.MinDih;
-    target.MaxSDist = work.MaxSDist;
-    target.MaxBondLengths = work.MaxBondLengths;
-    target.BondTypesNr = work.BondTypesNr;
-    target.GotMaxLengths = work.GotMaxLengths;
+    target.settings() = work.settings();
     target.IsHydrogen = work.IsHydrogen;
     for (int i = 1; i <= work.AClength; ++i) target.AC[i].Nearest = work.AC[i].Nearest;
     for (int i = 1; i <= work.AAlength; ++i) target.AA[i].Nearest = work.AA[i].Nearest;

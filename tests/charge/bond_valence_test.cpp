@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "charge/bond_valence.hpp"
+#include "host/run.hpp"
 #include "charge/bv_default_table.hpp"
 #include "charge_fixtures.hpp"
 #include "support/test_support.hpp"
@@ -40,7 +41,7 @@ std::vector<std::string> TinyTableLines() {
     return lines;
 }
 
-BVParmTable TinyTable() { return BVParmTable{TinyTableLines(), "tiny"}; }
+BVParmTable TinyTable() { return BVParmTable{TinyTableLines(), "tiny", ""}; }
 
 // A scratch folder of this test run, removed at the end.
 struct TempDir {

@@ -37,7 +37,7 @@ inline Model MakeModel(double a, double b, double c, const std::vector<Site>& ca
     m.TMT[3][3] = 1 / c;
     m.MaxR = maxR;
     m.MaxH = 2.0;
-    auto load = [](std::vector<TAtoms>& side, const std::vector<Site>& sites, int& asym, int& gen) {
+    auto load = [](Records& side, const std::vector<Site>& sites, int& asym, int& gen) {
         int i = 0;
         for (const Site& s : sites) {
             TAtoms& r = side[static_cast<std::size_t>(++i)];

@@ -9,7 +9,7 @@
 
 #include "geometry/pol_geometry.hpp"
 #include "input/cif_reader.hpp"
-#include "model/main_calc.hpp"
+#include "host/run.hpp"
 #include "report/pol_csv.hpp"
 #include "report/pol_report.hpp"
 #include "polyhedron_fixture.hpp"

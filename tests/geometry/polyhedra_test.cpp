@@ -413,8 +413,9 @@ TEST(PositionsInsideAFace, FaceIsTheOutlineAndVolumeTheHull) {
     RecordingSink sink;
     ASSERT_TRUE(RunPolyhedronGeometry(*m, sink));
     const TAtoms& c = m->AC[1];
-    EXPECT_TRUE(std::find(&c.Faces.v[1], &c.Faces.v[1] + c.DispFacesNo, std::string("1 2 3")) !=
-                &c.Faces.v[1] + c.DispFacesNo);
+    std::vector<std::string> faces;
+    for (int k = 1; k <= c.DispFacesNo; ++k) faces.push_back(c.Faces[k]);
+    EXPECT_TRUE(std::find(faces.begin(), faces.end(), std::string("1 2 3")) != faces.end());
     EXPECT_NEAR(c.PolVolume, test::HullVolume(lig, {0, 0, 0}), kVolumeTol);
 }
 

@@ -203,17 +203,33 @@ TEST(CifOpening, SecondFileReplacesTheFirst) {
     EXPECT_EQ(test::CellContents(*m).size(), 2u);
 }
 
-TEST(CifOpening, MoreSitesThanRecordsRefused) {
+TEST(CifOpening, RecordsSizedToTheStructure) {
+    // 1500 sites: beyond the former fixed capacity of 1000 records per kind.
     std::string rows;
-    for (int i = 0; i < kMaxRecords + 1; ++i) {
+    for (int i = 0; i < 1500; ++i)
         rows += "Na" + std::to_string(i) + " Na+ 0." + std::to_string(1000 + i) + " 0.0 0.0 1.0\n";
-    }
     auto m = NewModel();
     RecordingSink sink;
-    EXPECT_FALSE(ReadCifText(*m, P1Cif(kSiteHeader + rows), "big.cif", sink));
-    ASSERT_EQ(sink.messages.size(), 1u);
-    EXPECT_NE(sink.messages[0].find("1000"), std::string::npos);
-    EXPECT_FALSE(m->Loaded);
+    ASSERT_TRUE(ReadCifText(*m, P1Cif(kSiteHeader + rows), "big.cif", sink));
+    EXPECT_EQ(m->AClength, 1500);
+    EXPECT_EQ(m->AC.count(), 1500);
+    EXPECT_EQ(m->AC[1500].Atomlabel, "Na1499");
+    // A smaller structure read next gets records of its own size, not the leftovers.
+    ASSERT_TRUE(ReadCifFile(*m, test::ExamplePath("rutile.cif"), sink));
+    EXPECT_EQ(m->AC.count(), m->AClength + m->GACLength);
+    EXPECT_EQ(m->AA.count(), m->AAlength + m->GAALength);
+}
+
+TEST(CifOpening, MemoryBoundRefusedUpFront) {
+    EXPECT_EQ(MemoryCheck(1000, 1000), "");
+    EXPECT_GT(MaxAtomRecords(), 20000);  // the 10,000 + 10,000 cells of the benchmarks fit
+    const long long over = MaxAtomRecords();
+    EXPECT_EQ(MemoryCheck(over / 2, over / 2), "");
+    const std::string msg = MemoryCheck(over, 1);
+    EXPECT_NE(msg.find("MB of memory, more than the 2048 MB Quarzel allows"), std::string::npos) << msg;
+    EXPECT_NE(msg.find(std::to_string(over) + " cation and 1 anion positions"), std::string::npos) << msg;
+    EXPECT_LE(EstimatedRecordBytes(over, 0), kMaxModelBytes);
+    EXPECT_GT(EstimatedRecordBytes(over + 1, 0), kMaxModelBytes);
 }
 
 TEST(CifText, TitleOutPathAndLineEnds) {

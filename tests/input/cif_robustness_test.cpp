@@ -16,8 +16,8 @@ namespace {
 // What must hold after any reading: a consistent structure (new or previous).
 void ExpectConsistent(const Model& m, const std::string& what) {
     ASSERT_TRUE(m.Loaded) << what;
-    ASSERT_LE(m.AClength + m.GACLength, kMaxRecords) << what;
-    ASSERT_LE(m.AAlength + m.GAALength, kMaxRecords) << what;
+    ASSERT_EQ(m.AC.count(), m.AClength + m.GACLength) << what;
+    ASSERT_EQ(m.AA.count(), m.AAlength + m.GAALength) << what;
     ASSERT_EQ(m.SiteTable.size(),
               static_cast<std::size_t>(1 + m.AClength + m.AAlength + m.GACLength + m.GAALength))
         << what;

@@ -10,7 +10,7 @@
 
 #include "charge/bv_default_table.hpp"
 #include "input/cif_reader.hpp"
-#include "model/main_calc.hpp"
+#include "host/run.hpp"
 #include "model/text_helpers.hpp"
 #include "support/test_support.hpp"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "charge/bv_default_table.hpp"
-#include "model/main_calc.hpp"
+#include "host/run.hpp"
 #include "pipeline_fixtures.hpp"
 
 namespace quarzel {

@@ -13,7 +13,7 @@
 #include "charge/bond_valence.hpp"
 #include "charge/bv_default_table.hpp"
 #include "input/cif_reader.hpp"
-#include "model/main_calc.hpp"
+#include "host/run.hpp"
 #include "report/csv_export.hpp"
 #include "report/report_file.hpp"
 #include "report/results.hpp"

@@ -187,19 +187,19 @@ TEST(ReportBondString, MarksByChargePortion) {
     EXPECT_EQ(BondString(empty, true), "");
 }
 
-TEST(ReportBondString, GetmaxlengthsStoresStringsByViewAndMeasuresCharacters) {
+TEST(ReportBondString, LayoutHoldsStringsByViewAndMeasuresCharacters) {
     Model m = test::MiniRutile();
     m.AA[1].symbol = "0.500.Δ:0.500.O";  // 15 characters, 16 bytes
-    Getmaxlengths(m, 1);
-    EXPECT_EQ(m.AC[1].BondStringX, "O1,O1,O1,O1,O1,O1");
-    EXPECT_EQ(m.AA[1].BondStringA, "Ti1,Ti1,Ti1");
-    EXPECT_EQ(m.maxlenbondAC, 17);
-    EXPECT_EQ(m.maxlenbondAA, 11);
-    EXPECT_EQ(m.maxlensymAA, 15);
-    EXPECT_EQ(m.maxlenlabelAC, 3);
-    Getmaxlengths(m, 2);
-    EXPECT_EQ(m.AA[1].BondStringX, "Ti1,Ti1,Ti1");
-    EXPECT_EQ(m.AC[1].BondStringA, "O1,O1,O1,O1,O1,O1");
+    const ReportLayout cat = Getmaxlengths(m, 1);
+    EXPECT_EQ(cat.Bonds(1, 1), "O1,O1,O1,O1,O1,O1");
+    EXPECT_EQ(cat.Bonds(2, 1), "Ti1,Ti1,Ti1");
+    EXPECT_EQ(cat.lengths.bondAC, 17);
+    EXPECT_EQ(cat.lengths.bondAA, 11);
+    EXPECT_EQ(cat.lengths.symAA, 15);
+    EXPECT_EQ(cat.lengths.labelAC, 3);
+    const ReportLayout an = Getmaxlengths(m, 2);
+    EXPECT_EQ(an.Bonds(2, 1), "Ti1,Ti1,Ti1");
+    EXPECT_EQ(an.Bonds(1, 1), "O1,O1,O1,O1,O1,O1");
 }
 
 TEST(ReportKinds, SuffixesAndAutosavePath) {

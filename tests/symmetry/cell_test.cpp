@@ -426,23 +426,24 @@ Model ShiftedStructure(int sites, int shifts, bool anions) {
     return Structure(s, ops);
 }
 
-TEST(GenerateAtoms, CellCapacityOfAThousandPerKind) {
+TEST(GenerateAtoms, CellsBeyondAThousandPerKindAndTheMemoryBound) {
     for (bool anions : {false, true}) {
         const std::string kind = anions ? "anion" : "cation";
-        Model full = ShiftedStructure(10, 99, anions);  // exactly 1000 positions
+        Model big = ShiftedStructure(11, 99, anions);  // 1100 positions, beyond the former capacity of 1000
         RecordingSink ok;
-        EXPECT_TRUE(GenerateAtoms(full, ok)) << kind;
-        EXPECT_EQ(anions ? full.GAALength : full.GACLength, 990) << kind;
-
-        Model over = ShiftedStructure(11, 99, anions);  // 1100 positions
-        RecordingSink sink;
-        EXPECT_FALSE(GenerateAtoms(over, sink)) << kind;
-        ASSERT_EQ(sink.messages.size(), 1u);
-        EXPECT_EQ(sink.messages[0],
-                  "The unit cell holds more than 1000 " + kind + " positions; Quarzel cannot handle this structure.");
-        EXPECT_EQ(over.SiteTable.size(), 12u);  // the asymmetric unit only
-        EXPECT_EQ(over.GACLength + over.GAALength, 0);
+        EXPECT_TRUE(GenerateAtoms(big, ok)) << kind;
+        EXPECT_EQ(anions ? big.GAALength : big.GACLength, 1089) << kind;
+        EXPECT_EQ(big.SiteTable.size(), 1101u);
     }
+    // An asymmetric unit beyond the memory bound is refused before anything is generated.
+    Model over = ShiftedStructure(2, 1, false);
+    over.AClength = static_cast<int>(MaxAtomRecords());
+    over.AAlength = 1;
+    RecordingSink sink;
+    EXPECT_FALSE(GenerateAtoms(over, sink));
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0], MemoryCheck(over.AClength, 1));
+    EXPECT_EQ(over.GACLength + over.GAALength, 0);
 }
 
 TEST(CalcMultiplicities, MoreThanTwoHundredPositionsAreReported) {

@@ -1,5 +1,5 @@
-// The calculation pipeline: one call runs every stage on a loaded model.
-#include "model/main_calc.hpp"
+// The steps of a run: each calls the stages in order on the model it is given.
+#include "pipeline/calculate.hpp"
 
 #include <chrono>
 
@@ -9,12 +9,16 @@
 #include "coordination/distance_search.hpp"
 #include "coordination/econ.hpp"
 #include "coordination/polyhedra.hpp"
+#include "geometry/pol_geometry.hpp"
 #include "geometry/second_sphere.hpp"
+#include "input/cif_reader.hpp"
 #include "symmetry/cell.hpp"
 
 namespace quarzel {
 
-bool Calculate(Model& m, MessageSink& sink) {
+bool ReadStructure(Model& m, const std::string& path, MessageSink& sink) { return ReadCifFile(m, path, sink); }
+
+bool Calculate(Model& m, const BVParmTable& table, MessageSink& sink) {
     const auto start = std::chrono::steady_clock::now();
     InitializeRecords(m);
     // The ligand lists have just been cleared: whatever the outcome, the records no longer match
@@ -27,7 +31,7 @@ bool Calculate(Model& m, MessageSink& sink) {
     CalcFormula(m);
     m.NoBVS = false;
     IteratedECoN(m);
-    if (!m.NoBVS && !CalculateBVS(m, sink)) return false;  // unreadable parameter file
+    if (!m.NoBVS && !CalculateBVS(m, table, sink)) return false;  // unusable parameter table
     m.ShowingPolGeom = false;
     const int ca = m.ShowCations ? 1 : 2;
     GreatIteration(m, ca, m.EndItOption, m.ChardiIT);
@@ -46,5 +50,7 @@ bool Calculate(Model& m, MessageSink& sink) {
     m.Calculated = true;
     return true;
 }
+
+bool Geometry(Model& m, MessageSink& sink) { return RunPolyhedronGeometry(m, sink); }
 
 }  // namespace quarzel

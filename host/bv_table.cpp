@@ -1,0 +1,72 @@
+// Locating and loading the bond-valence parameter table for the programs built on the core.
+#include "host/bv_table.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace quarzel {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Folder of the running executable, or "" when the system does not tell.
+std::string ExecutableDir() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
+}
+
+BVParmTable Failed(const std::string& message) {
+    BVParmTable t;
+    t.error = message;
+    return t;
+}
+
+BVParmTable ReadFound(const std::string& path) {
+    BVParmTable table;
+    if (!ReadBVParmFile(path, table.lines)) return Failed("Cannot read the bond-valence parameter file " + path + ".");
+    table.source = path;
+    return table;
+}
+
+BVParmTable ReadNamed(const std::string& path, const std::string& origin) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return Failed("Bond-valence parameter file " + path + " (" + origin + ") not found.");
+    return ReadFound(path);
+}
+
+}  // namespace
+
+bool ReadBVParmFile(const std::string& path, std::vector<std::string>& lines) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return false;
+    lines.clear();
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return !in.bad();
+}
+
+BVParmTable LoadBVParmTable(const Model& m) {
+    if (!m.BVParmPath.empty()) return ReadNamed(m.BVParmPath, "settings");
+    if (const char* env = std::getenv("QUARZEL_BVPARM"); env != nullptr && *env != '\0')
+        return ReadNamed(env, "QUARZEL_BVPARM");
+
+    std::vector<std::string> candidates{kBVParmFileName};
+    if (!m.OutPath.empty()) candidates.push_back((fs::path(m.OutPath) / kBVParmFileName).string());
+    const std::string exeDir = m.ExeDir.empty() ? ExecutableDir() : m.ExeDir;
+    if (!exeDir.empty()) candidates.push_back((fs::path(exeDir) / kBVParmFileName).string());
+    for (const std::string& path : candidates) {
+        std::error_code ec;
+        if (fs::exists(path, ec)) return ReadFound(path);
+    }
+    return BuiltInBVParmTable();
+}
+
+}  // namespace quarzel
