@@ -289,12 +289,12 @@ bool MainWindow::OpenPath(const QString& name) {
         const std::string& failure = said.messages.back();
         // A file without occupancies or oxidation states: the same box offers to read it with
         // occupancy 1 and oxidation states assigned from bond valences.
-        if (IsIncompleteFileMessage(failure) && AskReadIncomplete(this, QString::fromStdString(failure))) {
+        if (!IsIncompleteFileMessage(failure)) {
+            sink_.Message(failure);
+        } else if (AskReadIncomplete(this, QString::fromStdString(failure))) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
             ok = OpenIncompleteStructure(*model_, file, sink_);
             QApplication::restoreOverrideCursor();
-        } else {
-            sink_.Message(failure);
         }
     }
     if (!ok) return false;
