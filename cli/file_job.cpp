@@ -174,7 +174,10 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
     }
     RecordingSink sink;
     std::size_t seen = 0;
-    if (!ReadCifFile(m, f.path, sink)) return fail(LastMessage(sink, seen, "The file could not be read."));
+    ReaderLimits limits;
+    limits.maxFileBytes = o.maxFileMb * 1024 * 1024;
+    limits.maxLoopRows = o.maxRows;
+    if (!ReadCifFile(m, f.path, sink, limits)) return fail(LastMessage(sink, seen, "The file could not be read."));
     TakeWarnings(sink, seen, r);
     FillOxidation(m, r.row);
     if (o.sites) {

@@ -58,12 +58,24 @@ const TAtoms& Rec(const Records& side, int i) { return side.at(static_cast<std::
 
 }  // namespace
 
+std::string CsvText(const std::string& text, const std::string& sep) {
+    const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+    if (!formula && text.find(sep) == std::string::npos && text.find_first_of("\"\r\n") == std::string::npos)
+        return text;
+    std::string q = formula ? "\"'" : "\"";
+    for (char c : text) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    return q + "\"";
+}
+
 std::vector<std::string> BuildCSV(const Model& m, int ca, std::string_view decimalSeparator) {
     const std::string s = CsvSeparator(decimalSeparator);
     const std::string E = Rep(s, 9);  // empty row, also used as a trailer
     std::vector<std::string> t;
 
-    t.push_back("Input file: " + m.Title + ".cif" + E);
+    t.push_back(CsvText("Input file: " + m.Title + ".cif", s) + E);
     t.push_back(E);
     t.push_back("Relative charge error:" + Rep(s, 3) + F3(m.EV) + "%");
     AppendCsvThresholdRows(m, s, "Coordination built on polyhedron specific thresholds:", t);
@@ -79,7 +91,7 @@ std::vector<std::string> BuildCSV(const Model& m, int ca, std::string_view decim
     t.push_back(E);
     for (int i = 1; i <= m.Length(centres); ++i) {
         const TAtoms& r = Rec(m.Side(centres), i);
-        t.push_back(r.Atomlabel + s + std::to_string(r.Coor) + s + F3(r.ECoN) + s + F3(r.EDEV) + s +
+        t.push_back(CsvText(r.Atomlabel, s) + s + std::to_string(r.Coor) + s + F3(r.ECoN) + s + F3(r.EDEV) + s +
                     F3(r.effcharge) + s + F3(-r.QX) + s + RatioText("0.000", -r.effcharge, r.QX) + s +
                     F3(r.MAPDLig) + s + Beta(r));
     }
@@ -94,7 +106,7 @@ std::vector<std::string> BuildCSV(const Model& m, int ca, std::string_view decim
     t.push_back(E);
     for (int i = 1; i <= m.Length(others); ++i) {
         const TAtoms& r = Rec(m.Side(others), i);
-        t.push_back(r.Atomlabel + s + F3(r.effcharge) + s + F3(-r.QA) + s + RatioText("0.000", -r.effcharge, r.QA) +
+        t.push_back(CsvText(r.Atomlabel, s) + s + F3(r.effcharge) + s + F3(-r.QA) + s + RatioText("0.000", -r.effcharge, r.QA) +
                     s + Beta(r));
     }
     if (!cat) t.push_back(E);
