@@ -24,6 +24,7 @@ bool Calculate(Model& m, const BVParmTable& table, MessageSink& sink) {
     // The ligand lists have just been cleared: whatever the outcome, the records no longer match
     // an earlier report, so the model counts as calculated only after a complete run.
     m.Calculated = false;
+    m.CalculatedWith = m.settings();
     if (!GetDistances(m, sink) || !m.IsCoordination) return false;
     Ortho(m);
     FixBondIndexes(m);

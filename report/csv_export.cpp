@@ -29,23 +29,24 @@ std::string CsvRepeat(const std::string& s, int n) {
 
 void AppendCsvThresholdRows(const Model& m, const std::string& s, const std::string& perCentreRow,
                             std::vector<std::string>& t) {
-    switch (m.ThresOption) {
+    const Settings& set = CalculationSettings(m);
+    switch (set.ThresOption) {
         case 0:
-            t.push_back("Coordination radius threshold: " + CsvRepeat(s, 3) + F4(m.MaxR));
-            if (m.IsHydrogen) t.push_back("Hydrogen coordination radius threshold:  " + F3(m.MaxH));
+            t.push_back("Coordination radius threshold: " + CsvRepeat(s, 3) + F4(set.MaxR));
+            if (m.IsHydrogen) t.push_back("Hydrogen coordination radius threshold:  " + F3(set.MaxH));
             break;
         case 1:
             t.push_back("Coordination radius thresholds:");
             for (int z = 1; z <= kMaxBondTypes; ++z) {
-                const auto& row = m.MaxBondLengths[z];
+                const auto& row = set.MaxBondLengths[z];
                 if (!row[1].empty()) t.push_back(row[1] + s + row[2] + s + row[3]);
             }
             break;
         case 2: t.push_back(perCentreRow); break;
         default: break;
     }
-    if (m.NearestLimit) t.push_back("Coordination limited by the distance to the nearest central atom.");
-    if (m.ExZeroW) t.push_back("Zero-weight bonds excluded from coordination.");
+    if (set.NearestLimit) t.push_back("Coordination limited by the distance to the nearest central atom.");
+    if (set.ExZeroW) t.push_back("Zero-weight bonds excluded from coordination.");
 }
 
 namespace {
