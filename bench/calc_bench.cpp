@@ -22,8 +22,9 @@ void RunCalculate(benchmark::State& state, bool cationCentred) {
     auto m = std::make_unique<quarzel::Model>(Supercell(static_cast<int>(state.range(0))));
     m->ShowCations = cationCentred;
     quarzel::NullSink sink;
+    const quarzel::BVParmTable table = quarzel::LoadBVParmTable(*m);  // once, as the programs do
     for (auto _ : state) {
-        const bool ok = quarzel::Calculate(*m, sink);
+        const bool ok = quarzel::Calculate(*m, table, sink).ok();
         if (!ok) state.SkipWithError("calculation failed");
         benchmark::DoNotOptimize(m->CDEV);
     }

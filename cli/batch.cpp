@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <ostream>
@@ -14,6 +15,7 @@
 
 #include "cli/progress.hpp"
 #include "cli/summary_table.hpp"
+#include "cli/text_files.hpp"
 #include "input/cif_reader.hpp"
 
 namespace quarzel::cli {
@@ -210,6 +212,7 @@ int RunBatch(const std::vector<InputFile>& files, const CliOptions& o, const Fil
 
     bool outOk = true;
     int outErrno = 0;
+    std::vector<ShapeRow> shapes;
     std::string lastSource;
     for (std::size_t i = 0; i < total; ++i) {
         FileOutcome r;
@@ -257,6 +260,7 @@ int RunBatch(const std::vector<InputFile>& files, const CliOptions& o, const Fil
             }
         }
         if (tableOk && !table.Add(r.row)) tableOk = false;
+        shapes.insert(shapes.end(), std::make_move_iterator(r.shapes.begin()), std::make_move_iterator(r.shapes.end()));
     }
     for (auto& t : threads) t.join();
     {
@@ -271,6 +275,14 @@ int RunBatch(const std::vector<InputFile>& files, const CliOptions& o, const Fil
     if (!o.tableFile.empty() && !tableOk) {
         if (!tableFailSaid) err << table.Error() << "\n";
         allOk = false;
+    }
+    // The shapes of the files finished, also after a stop (as the --table rows).
+    if (!o.shapesFile.empty()) {
+        std::string msg = WriteBytes(o.shapesFile, BomCrlf(ShapeCsvLines(shapes, io.csvSeparator)));
+        if (!msg.empty()) {
+            err << msg << "\n";
+            allOk = false;
+        }
     }
     if (const int sig = stopSignal(); sig != 0) {
         err << "quarzel-cli: Stopped by signal " << sig << "; " << doneCount << " of " << total

@@ -14,7 +14,6 @@
 #include "charge/bv_default_table.hpp"
 #include "host/bv_table.hpp"
 #include "coordination/distance_search.hpp"
-#include "geometry/pol_geometry.hpp"
 #include "host/run.hpp"
 #include "model/settings_validation.hpp"
 #include "model/text_helpers.hpp"
@@ -22,6 +21,7 @@
 #include "report/pol_csv.hpp"
 #include "report/report_file.hpp"
 #include "report/results.hpp"
+#include "report/shape_table.hpp"
 
 namespace quarzel::cli {
 
@@ -40,7 +40,7 @@ void TakeWarnings(const RecordingSink& sink, std::size_t& from, FileOutcome& r) 
     for (; from < sink.messages.size(); ++from) r.warnings.push_back(sink.messages[from]);
 }
 
-// The failure message: the last message the stage sent, or a fallback.
+// The failure message of a writer: the last message it sent, or a fallback.
 std::string LastMessage(const RecordingSink& sink, std::size_t from, const std::string& fallback) {
     return sink.messages.size() > from ? sink.messages.back() : fallback;
 }
@@ -51,12 +51,12 @@ namespace {
 
 // Fills the bond-type table of the file (longest bond of each species pair within the maximum
 // radius, as the settings dialog offers it) and applies the --bond-type lengths to it.
-bool PrepareBondTypes(Model& m, const CliOptions& o, SettingsEntries& e, RecordingSink& sink,
-                      std::vector<std::string>& notes) {
+Status PrepareBondTypes(Model& m, const CliOptions& o, SettingsEntries& e, RecordingSink& sink,
+                        std::vector<std::string>& notes) {
     SettingsEntries global = e;
     global.ThresOption = 0;
     ApplySettings(m, global);
-    if (!GetDistances(m, sink)) return false;
+    if (Status s = SearchDistances(m, sink); !s) return s;
     GetMaxBondLengths(m);
     e.BondTypes.clear();
     for (int i = 1; i <= m.BondTypesNr; ++i)
@@ -76,18 +76,18 @@ bool PrepareBondTypes(Model& m, const CliOptions& o, SettingsEntries& e, Recordi
                             " has no bond within the maximum coordination radius; added.");
         }
     }
-    return true;
+    return Status::Ok();
 }
 
 // Per-centre thresholds as the manual coordination sets them: every centre's limit becomes the
 // distance of its chosen last ligand (by default its farthest ligand within the maximum radius).
-bool PreparePerCentre(Model& m, const CliOptions& o, SettingsEntries& e, RecordingSink& sink,
-                      std::vector<std::string>& notes) {
+Status PreparePerCentre(Model& m, const CliOptions& o, SettingsEntries& e, RecordingSink& sink,
+                        std::vector<std::string>& notes) {
     SettingsEntries global = e;
     global.ThresOption = 0;
     global.NearestLimit = global.ExZeroW = false;
     ApplySettings(m, global);
-    if (!GetDistances(m, sink)) return false;
+    if (Status s = SearchDistances(m, sink); !s) return s;
     std::vector<bool> used(o.coordination.size(), false);
     for (int side = 1; side <= 2; ++side) {
         for (int i = 1; i <= m.Length(side); ++i) {
@@ -112,7 +112,7 @@ bool PreparePerCentre(Model& m, const CliOptions& o, SettingsEntries& e, Recordi
         if (!used[c]) notes.push_back("No centre labelled " + o.coordination[c].label + "; --coordination " +
                                       o.coordination[c].label + " is not used.");
     e.NearestLimit = e.ExZeroW = false;
-    return true;
+    return Status::Ok();
 }
 
 std::string ReportPath(const Model& m, const CliOptions& o, int kind) {
@@ -177,7 +177,7 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
     ReaderLimits limits;
     limits.maxFileBytes = o.maxFileMb * 1024 * 1024;
     limits.maxLoopRows = o.maxRows;
-    if (!ReadCifFile(m, f.path, sink, limits)) return fail(LastMessage(sink, seen, "The file could not be read."));
+    if (Status s = ReadStructure(m, f.path, sink, limits); !s) return fail(s.message());
     TakeWarnings(sink, seen, r);
     FillOxidation(m, r.row);
     if (o.sites) {
@@ -188,10 +188,10 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
 
     SettingsEntries e = o.settings;
     std::vector<std::string> notes;
-    if (e.ThresOption == 1 && !PrepareBondTypes(m, o, e, sink, notes))
-        return fail(LastMessage(sink, seen, "The distance search failed."));
-    if (e.ThresOption == 2 && !PreparePerCentre(m, o, e, sink, notes))
-        return fail(LastMessage(sink, seen, "The distance search failed."));
+    if (e.ThresOption == 1)
+        if (Status s = PrepareBondTypes(m, o, e, sink, notes); !s) return fail(s.message());
+    if (e.ThresOption == 2)
+        if (Status s = PreparePerCentre(m, o, e, sink, notes); !s) return fail(s.message());
     TakeWarnings(sink, seen, r);
     for (auto& n : notes) r.warnings.push_back(n);
     if (std::string msg = ApplySettings(m, e); !msg.empty()) return fail(msg);
@@ -200,7 +200,7 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
     m.Omit = o.omitZeroWeight && !m.ExZeroW;
     m.AutoSave = false;
 
-    if (!Calculate(m, sink)) return fail(LastMessage(sink, seen, "The calculation failed."));
+    if (Status s = Calculate(m, LoadBVParmTable(m), sink); !s) return fail(s.message());
     const int ca = m.ShowCations ? 1 : 2;
     r.bvSource = m.BVParmSource;
     FillRow(m, ca, r);
@@ -215,9 +215,9 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
     }
     ReportLines shown = std::move(report);
     if (o.geometry) {
-        if (!RunPolyhedronGeometry(m, sink)) {
+        if (Status s = Geometry(m, sink); !s) {
             r.report = JoinLf(shown);
-            return fail(LastMessage(sink, seen, "The polyhedron geometry failed."));
+            return fail(s.message());
         }
         const int gkind = ReportKind(o, true);
         shown = LoadResults(m, gkind, sink);
@@ -229,6 +229,7 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
         }
     }
     r.report = JoinLf(shown);
+    if (!o.shapesFile.empty()) r.shapes = ShapeRows(m);
     if (!o.csvFile.empty()) {
         std::vector<std::string> rows = o.geometry ? BuildPolGeomCSV(m, ca, decimalSeparator)
                                                    : BuildCSV(m, ca, decimalSeparator);
@@ -236,7 +237,7 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
         r.written.push_back(o.csvFile);
     }
     if (!o.jsonFile.empty()) {
-        std::string msg = WriteBytes(o.jsonFile, JsonText(StructureJson(m, o.geometry)));
+        std::string msg = WriteBytes(o.jsonFile, JsonText(StructureJson(m, o.geometry, o.shapesFile.empty() ? nullptr : &r.shapes)));
         if (!msg.empty()) return fail(msg);
         r.written.push_back(o.jsonFile);
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "report/shape_table.hpp"
+
 namespace quarzel::cli {
 
 // The row of one file in the --table summary. Numbers are absent when the file failed before
@@ -40,6 +42,7 @@ struct FileOutcome {
     std::string report;                 // text for stdout, LF line ends, no BOM
     std::vector<std::string> written;   // files written for this input
     bool outOfMemory = false;           // failed for want of memory (retried alone)
+    std::vector<ShapeRow> shapes;       // polyhedron shapes (with --shapes)
     TableRow row;
 };
 

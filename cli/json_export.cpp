@@ -132,7 +132,25 @@ J Geometry(const TAtoms& a) {
     return g;
 }
 
-J Centre(const Model& m, int side, int i, bool geometry) {
+J Shape(const PolyhedronShape& p) {
+    auto code = [](const std::string& c) { return c.empty() ? J(nullptr) : J(c); };
+    J s;
+    s["best"] = code(p.best);
+    s["best_measure"] = Num(p.bestMeasure);
+    s["next"] = code(p.next);
+    s["next_measure"] = Num(p.nextMeasure);
+    J all = J::object();
+    for (const auto& x : p.measures) all[x.code] = Num(x.measure);
+    s["measures"] = all;
+    s["index_shape"] = code(p.distortionReference);
+    s["quadratic_elongation"] = Num(p.quadraticElongation);
+    s["angle_variance"] = Num(p.angleVariance);
+    s["off_centring"] = Num(p.offCentring);
+    s["distortion_baur"] = Num(p.bondLengthDistortion);
+    return s;
+}
+
+J Centre(const Model& m, int side, int i, bool geometry, const std::vector<ShapeRow>* shapes) {
     const TAtoms& a = m.Side(side)[static_cast<std::size_t>(i)];
     J c;
     c["index"] = i;
@@ -160,6 +178,9 @@ J Centre(const Model& m, int side, int i, bool geometry) {
     c["ligands"] = Ligands(a);
     c["second_sphere"] = SecondSphere(a);
     if (geometry) c["geometry"] = Geometry(a);
+    if (shapes)
+        for (const ShapeRow& r : *shapes)
+            if (r.cation == (side == 1) && r.index == i) c["shape"] = Shape(r.shape);
     return c;
 }
 
@@ -169,7 +190,7 @@ std::string OxidationSourceText(const std::string& source) {
     return source == "given" ? "--oxidation" : source;
 }
 
-nlohmann::ordered_json StructureJson(const Model& m, bool geometry) {
+nlohmann::ordered_json StructureJson(const Model& m, bool geometry, const std::vector<ShapeRow>* shapes) {
     const int ca = m.ShowCations ? 1 : 2;
     J d;
     d["schema_version"] = kJsonSchemaVersion;
@@ -257,8 +278,8 @@ nlohmann::ordered_json StructureJson(const Model& m, bool geometry) {
     d["generated_atoms"] = gen;
 
     J cat = J::array(), an = J::array();
-    for (int i = 1; i <= m.AClength; ++i) cat.push_back(Centre(m, 1, i, geometry && ca == 1));
-    for (int i = 1; i <= m.AAlength; ++i) an.push_back(Centre(m, 2, i, geometry && ca == 2));
+    for (int i = 1; i <= m.AClength; ++i) cat.push_back(Centre(m, 1, i, geometry && ca == 1, shapes));
+    for (int i = 1; i <= m.AAlength; ++i) an.push_back(Centre(m, 2, i, geometry && ca == 2, shapes));
     d["cation_polyhedra"] = cat;
     d["anion_polyhedra"] = an;
     return d;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/atoms.hpp"
+#include "report/shape_table.hpp"
 
 namespace quarzel::cli {
 
@@ -16,7 +17,8 @@ std::string OxidationSourceText(const std::string& source);
 
 // The document of a calculated model; geometry = true adds the polyhedron-geometry results of
 // the centres of the calculated direction (after RunPolyhedronGeometry).
-nlohmann::ordered_json StructureJson(const Model& m, bool geometry);
+// shapes, when given, adds each listed centre's "shape" object (rows of ShapeRows(m)).
+nlohmann::ordered_json StructureJson(const Model& m, bool geometry, const std::vector<ShapeRow>* shapes = nullptr);
 
 // The document as text, indented by two spaces. Texts from the file that are not valid UTF-8
 // (labels, symbols) get U+FFFD for each bad byte sequence instead of failing the whole document.

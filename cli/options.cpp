@@ -158,6 +158,7 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
         else if (a == "--save") ok = flag(o.save);
         else if (a == "--out") ok = needPath(o.outDir);
         else if (a == "--table") ok = needPath(o.tableFile);
+        else if (a == "--shapes") ok = needPath(o.shapesFile);
         else if (a == "-j" || a == "--jobs") {
             std::string v;
             if ((ok = need(v))) {
@@ -338,6 +339,10 @@ Reports
   --table FILE             one row per input file (status or error message, formula, number
                            of sites, iterations, MAPD values, GII, charge error, bond-valence
                            source); FILE ending in .csv or .jsonl (JSON Lines)
+  --shapes FILE            one CSV row per polyhedron of every input file: best reference
+                           shape and continuous shape measure, the next shape, quadratic
+                           elongation, bond-angle variance, Baur's distortion index, ECoN,
+                           off-centring; also adds a "shape" object per polyhedron to --json
 
 Calculation settings (defaults in brackets)
   --threshold-mode global|bond-type|polyhedron

@@ -44,6 +44,7 @@ struct CliOptions {
     bool save = false;            // --save: reports beside each CIF
     std::string outDir;           // --out DIR: reports into DIR
     std::string tableFile;        // --table FILE.csv | FILE.jsonl
+    std::string shapesFile;       // --shapes FILE.csv: shape table of every polyhedron
     // How it runs.
     int jobs = 0;                 // --jobs N; 0 = number of cores
     bool progress = false;        // --progress: progress on stderr even when it is no terminal

@@ -3,7 +3,7 @@
 
 namespace quarzel {
 
-bool Calculate(Model& m, MessageSink& sink) { return Calculate(m, LoadBVParmTable(m), sink); }
+Status Calculate(Model& m, MessageSink& sink) { return Calculate(m, LoadBVParmTable(m), sink); }
 
 bool CalculateBVS(Model& m, MessageSink& sink) { return CalculateBVS(m, LoadBVParmTable(m), sink); }
 

@@ -8,7 +8,7 @@
 namespace quarzel {
 
 // Loads the table for m (LoadBVParmTable) and runs the calculation step with it.
-bool Calculate(Model& m, MessageSink& sink);
+Status Calculate(Model& m, MessageSink& sink);
 
 // Loads the table for m and computes the bond valences with it (the bond-valence stage alone).
 bool CalculateBVS(Model& m, MessageSink& sink);

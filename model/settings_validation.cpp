@@ -12,14 +12,10 @@ std::string BondTypeCaption(const std::string& cation, const std::string& anion)
 }
 
 bool ReadSettingNumber(const std::string& text, double& value) {
-    try {
-        double v = xStrToFloat(text);
-        if (!std::isfinite(v)) return false;
-        value = v;
-        return true;
-    } catch (const ConversionError&) {
-        return false;
-    }
+    const std::optional<double> v = ParseNumber(text);
+    if (!v || !std::isfinite(*v)) return false;
+    value = *v;
+    return true;
 }
 
 SettingsEntries EntriesFromModel(const Settings& m) {

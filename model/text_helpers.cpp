@@ -194,18 +194,22 @@ std::string xFloatToStr(double s) {
     return r;
 }
 
-double xStrToFloat(const std::string& s) {
-    std::string t = ElimEndBlanks(ElimLeadBlanks(s));
-    std::string body = t;
-    if (!body.empty() && body[0] == '+') body.erase(0, 1);
+std::optional<double> ParseNumber(std::string_view s) {
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::nullopt;
+    s = s.substr(first, s.find_last_not_of(' ') - first + 1);
+    if (s.front() == '+') s.remove_prefix(1);
+    if (s.empty() || s.front() == '+' || s.front() == ' ') return std::nullopt;
     double v = 0;
-    bool ok = !body.empty() && body[0] != '+' && body[0] != ' ';
-    if (ok) {
-        auto res = std::from_chars(body.data(), body.data() + body.size(), v);
-        ok = res.ec == std::errc() && res.ptr == body.data() + body.size();
-    }
-    if (!ok) throw ConversionError("'" + s + "' is not a valid floating point value");
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return std::nullopt;
     return v;
+}
+
+double xStrToFloat(const std::string& s) {
+    const std::optional<double> v = ParseNumber(s);
+    if (!v) throw ConversionError("'" + s + "' is not a valid floating point value");
+    return *v;
 }
 
 std::string FF(const std::string& formatting, double number) {

@@ -1,7 +1,9 @@
 // Text and number helpers: locale-free number texts, CIF token cleaning, column cutting, symbols.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "model/atoms.hpp"
 
@@ -36,7 +38,10 @@ bool isNumber(const std::string& c);
 
 // ----- numbers ("." as decimal separator, whatever the locale) -----
 std::string xFloatToStr(double s);
-double xStrToFloat(const std::string& s);  // throws ConversionError
+// The one number parser: the whole text (surrounding blanks aside, one leading "+" allowed) with
+// "." as decimal point; nullopt for anything else. "nan" and "inf" read as such.
+std::optional<double> ParseNumber(std::string_view s);
+double xStrToFloat(const std::string& s);  // ParseNumber, throwing ConversionError on nullopt
 std::string FF(const std::string& formatting, double number);
 std::string FormatString(const std::string& source, const std::string& formatting);
 // Pattern with ndd decimals (1..7); any other ndd leaves pattern unchanged.

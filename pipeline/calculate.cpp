@@ -16,9 +16,41 @@
 
 namespace quarzel {
 
-bool ReadStructure(Model& m, const std::string& path, MessageSink& sink) { return ReadCifFile(m, path, sink); }
+namespace {
 
-bool Calculate(Model& m, const BVParmTable& table, MessageSink& sink) {
+// Forwards every message of a step and keeps the last one: the stages say why they failed
+// through the sink, the step hands that reason back in its status.
+class StepSink : public MessageSink {
+public:
+    explicit StepSink(MessageSink& out) : out_(out) {}
+    void Message(const std::string& text) override {
+        last_ = text;
+        out_.Message(text);
+    }
+    void Status(const std::string& text) override { out_.Status(text); }
+    const std::string& last() const { return last_; }
+
+private:
+    MessageSink& out_;
+    std::string last_;
+};
+
+// Runs the stages of one step: false from them becomes the failure with their last message (or
+// the fallback); anything thrown becomes a failure with its text.
+template <class Stages>
+quarzel::Status RunStep(MessageSink& sink, const char* fallback, Stages&& stages) {
+    StepSink step(sink);
+    try {
+        if (stages(step)) return quarzel::Status::Ok();
+        return quarzel::Status::Error(step.last().empty() ? std::string(fallback) : step.last());
+    } catch (const std::exception& e) {
+        const std::string message = std::string("Internal error: ") + e.what();
+        sink.Message(message);
+        return quarzel::Status::Error(message);
+    }
+}
+
+bool CalculateStages(Model& m, const BVParmTable& table, MessageSink& sink) {
     const auto start = std::chrono::steady_clock::now();
     InitializeRecords(m);
     // The ligand lists have just been cleared: whatever the outcome, the records no longer match
@@ -52,6 +84,27 @@ bool Calculate(Model& m, const BVParmTable& table, MessageSink& sink) {
     return true;
 }
 
-bool Geometry(Model& m, MessageSink& sink) { return RunPolyhedronGeometry(m, sink); }
+}  // namespace
+
+Status ReadStructure(Model& m, const std::string& path, MessageSink& sink,
+                     const ReaderLimits& limits) {
+    return RunStep(sink, "The file could not be read.",
+                   [&](MessageSink& s) { return ReadCifFile(m, path, s, limits); });
+}
+
+Status SearchDistances(Model& m, MessageSink& sink) {
+    return RunStep(sink, "The distance search failed.", [&](MessageSink& s) {
+        InitializeRecords(m);
+        return GetDistances(m, s);
+    });
+}
+
+Status Calculate(Model& m, const BVParmTable& table, MessageSink& sink) {
+    return RunStep(sink, "The calculation failed.", [&](MessageSink& s) { return CalculateStages(m, table, s); });
+}
+
+Status Geometry(Model& m, MessageSink& sink) {
+    return RunStep(sink, "The polyhedron geometry failed.", [&](MessageSink& s) { return RunPolyhedronGeometry(m, s); });
+}
 
 }  // namespace quarzel

@@ -1,9 +1,8 @@
 // Calls into the core library: the window computes nothing itself.
 #include "ui/core_bridge.hpp"
 
-#include <charconv>
 #include <cmath>
-#include <system_error>
+#include <optional>
 
 #include <filesystem>
 
@@ -25,7 +24,7 @@
 namespace quarzel::ui {
 
 bool OpenStructure(Model& m, const std::string& path, MessageSink& sink) {
-    return ReadCifFile(m, path, sink);
+    return ReadStructure(m, path, sink).ok();
 }
 
 bool IsIncompleteFileMessage(const std::string& message) {
@@ -55,16 +54,15 @@ std::vector<std::array<std::string, 9>> ShownSiteRows(const Model& m) {
 }
 
 bool RunCalculation(Model& m, MessageSink& sink) {
-    return Calculate(m, sink);
+    return Calculate(m, LoadBVParmTable(m), sink).ok();
 }
 
 bool RunGeometry(Model& m, MessageSink& sink) {
-    return RunPolyhedronGeometry(m, sink);
+    return Geometry(m, sink).ok();
 }
 
 void PrepareSettings(Model& m, MessageSink& sink) {
-    InitializeRecords(m);
-    GetDistances(m, sink);
+    (void)SearchDistances(m, sink);  // a failure has been shown; the dialog opens all the same
     if (!m.GotMaxLengths) GetMaxBondLengths(m);
 }
 
@@ -102,11 +100,10 @@ std::string FullPrecision(double v) { return xFloatToStr(v); }
 bool ReadNumber(const std::string& text, double& v) {
     // Whole text, "." as decimal point, no blanks or thousands separators.
     if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (*first == '+') ++first;
-    const auto r = std::from_chars(first, last, v);
-    return r.ec == std::errc() && r.ptr == last && std::isfinite(v);
+    const std::optional<double> parsed = ParseNumber(text);
+    if (!parsed || !std::isfinite(*parsed)) return false;
+    v = *parsed;
+    return true;
 }
 
 std::string BVParmSourceToUse(const Model& m, std::string& problem) {

@@ -72,7 +72,7 @@ inline bool RunCalculation(Model& m, bool cations, BVTable table = BVTable::Buil
         m.ExeDir = none.string();
     }
     RecordingSink sink;
-    const bool ok = Calculate(m, sink);
+    const bool ok = Calculate(m, sink).ok();
     EXPECT_TRUE(ok) << m.Title << ": " << (sink.messages.empty() ? "" : sink.messages.front());
     EXPECT_TRUE(sink.messages.empty()) << m.Title << ": " << sink.messages.front();
     if (table == BVTable::BuiltIn) {

@@ -1,0 +1,123 @@
+// The pipeline's steps: the status they return, the catch at the core's boundary, the table
+// passed in; the model's records sized to the structure and its one list of bond fields.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "coordination/ligand_moves.hpp"
+#include "pipeline/calculate.hpp"
+#include "pipeline_fixtures.hpp"
+#include "support/test_support.hpp"
+
+namespace quarzel {
+namespace {
+
+TEST(PipelineSteps, StatusCarriesTheStageMessageAndTheSinkGetsItToo) {
+    Model m;
+    RecordingSink sink;
+    const Status read = ReadStructure(m, "/nonexistent/none.cif", sink);
+    EXPECT_FALSE(read.ok());
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(read.message(), sink.messages.back());
+    EXPECT_NE(read.message().find("none.cif"), std::string::npos);
+
+    RecordingSink ok;
+    ASSERT_TRUE(ReadStructure(m, test::ExamplePath("rutile.cif"), ok));
+    const Status calc = Calculate(m, BuiltInBVParmTable(), ok);
+    EXPECT_TRUE(calc.ok());
+    EXPECT_EQ(calc.message(), "");
+    EXPECT_TRUE(Geometry(m, ok).ok());
+}
+
+TEST(PipelineSteps, UnusableTableFailsOnlyWhenBondValencesAreNeeded) {
+    Model m = test::RockSaltSupercell(1, 1, 1);
+    BVParmTable missing;
+    missing.error = "Bond-valence parameter file x.cif (settings) not found.";
+    RecordingSink sink;
+    const Status s = Calculate(m, missing, sink);
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(s.message(), missing.error);
+    EXPECT_FALSE(m.Calculated);
+}
+
+TEST(NumberParser, OneParserForEveryNumberText) {
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"1.5", 1.5},  {"  -2.25 ", -2.25}, {"+3", 3.0},  {"1e3", 1000.0}, {"", std::nullopt},
+        {"   ", std::nullopt}, {"1,5", std::nullopt}, {"++1", std::nullopt}, {"+ 1", std::nullopt},
+        {"1.5x", std::nullopt}, {"0x10", std::nullopt}, {"\t1", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseNumber(c.text), c.value) << '"' << c.text << '"';
+        if (c.value) EXPECT_EQ(xStrToFloat(c.text), *c.value);
+        else EXPECT_THROW(xStrToFloat(c.text), ConversionError) << '"' << c.text << '"';
+    }
+    EXPECT_TRUE(std::isnan(*ParseNumber("nan")));
+}
+
+TEST(ModelRecords, GrowOnWriteKeepReferencesAndReadUnwrittenAsEmpty) {
+    Model m;
+    EXPECT_EQ(m.AC.count(), 0);
+    TAtoms& first = m.AC[1];
+    first.Atomlabel = "A1";
+    m.AC[500].Atomlabel = "A500";  // grows past the first record: the reference stays valid
+    EXPECT_EQ(first.Atomlabel, "A1");
+    EXPECT_EQ(m.AC.count(), 500);
+    const Model& c = m;
+    EXPECT_THROW(c.AC[501], std::out_of_range);
+    EXPECT_THROW(m.AC[static_cast<std::size_t>(-1)], std::out_of_range);  // a garbage index
+
+    TAtoms r;
+    r.BW[3] = 0.5;
+    const TAtoms& cr = r;
+    EXPECT_EQ(cr.BW[2], 0.0);
+    EXPECT_EQ(cr.BW[60], 0.0);  // beyond the 50 of the old fixed arrays: empty, no throw
+    EXPECT_EQ(cr.BondingAtoms[7], "");
+    EXPECT_THROW(r.BW[-1], std::out_of_range);
+}
+
+TEST(ModelRecords, OneBondFieldListDrivesPermutingAndClearing) {
+    // Every bond field gets the value k at ligand k; after reversing two ligands every field
+    // must be reversed, and after clearing every field must be empty.
+    TAtoms r;
+    r.Coor = 2;
+    for (int k = 1; k <= 2; ++k) {
+        ForEachBondField(r, [k](auto& list) {
+            using T = std::decay_t<decltype(list[k])>;
+            if constexpr (std::is_same_v<T, std::string>) list[k] = std::to_string(k);
+            else if constexpr (std::is_arithmetic_v<T>) list[k] = static_cast<T>(k);
+            else list[k] = T{k, k, k};
+        });
+    }
+    PermuteLigands(r, {2, 1});
+    int fields = 0;
+    ForEachBondField(r, [&fields](const auto& list) {
+        ++fields;
+        using T = std::decay_t<decltype(list[1])>;
+        if constexpr (std::is_same_v<T, std::string>) {
+            EXPECT_EQ(list[1], "2");
+            EXPECT_EQ(list[2], "1");
+        } else if constexpr (std::is_arithmetic_v<T>) {
+            EXPECT_EQ(list[1], static_cast<T>(2));
+            EXPECT_EQ(list[2], static_cast<T>(1));
+        } else {
+            EXPECT_EQ(list[1][1], 2);
+            EXPECT_EQ(list[2][1], 1);
+        }
+    });
+    EXPECT_GE(fields, 20);
+
+    Model m;
+    m.AC[1] = r;
+    m.TotACLength = 1;
+    InitializeRecords(m);
+    EXPECT_EQ(m.AC[1].Coor, 0);
+    ForEachBondField(m.AC[1], [](const auto& list) { EXPECT_EQ(list.size(), 0u); });
+}
+
+}  // namespace
+}  // namespace quarzel
