@@ -137,6 +137,10 @@ std::string Serialize(const FileOutcome& r) {
         {"mapdCations", OptNum(t.mapdCations)}, {"mapdAnions", OptNum(t.mapdAnions)},
         {"mapdBVSCations", OptNum(t.mapdBVSCations)}, {"mapdBVSAnions", OptNum(t.mapdBVSAnions)},
         {"gii", OptNum(t.gii)}, {"chargeError", OptNum(t.chargeError)}, {"rowBvSource", Bytes(t.bvSource)}};
+    nlohmann::json ox = nlohmann::json::array();
+    for (const TableRow::Oxidation& o : t.oxidation)
+        ox.push_back({Bytes(o.label), Bytes(o.element), o.state, Bytes(o.source)});
+    j["oxidation"] = std::move(ox);
     const std::vector<std::uint8_t> cbor = nlohmann::json::to_cbor(j);
     return std::string(cbor.begin(), cbor.end());
 }
@@ -165,6 +169,8 @@ FileOutcome Deserialize(const InputFile& f, const std::string& bytes) {
     t.gii = GetNum(j.at("gii"));
     t.chargeError = GetNum(j.at("chargeError"));
     t.bvSource = FromBytes(j.at("rowBvSource"));
+    for (const nlohmann::json& o : j.at("oxidation"))
+        t.oxidation.push_back({FromBytes(o.at(0)), FromBytes(o.at(1)), o.at(2).get<double>(), FromBytes(o.at(3))});
     return r;
 }
 

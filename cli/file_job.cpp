@@ -11,6 +11,8 @@
 #include "model/message_sink.hpp"
 
 #include "cli/json_export.hpp"
+#include "charge/bv_default_table.hpp"
+#include "host/bv_table.hpp"
 #include "coordination/distance_search.hpp"
 #include "host/run.hpp"
 #include "model/settings_validation.hpp"
@@ -113,6 +115,12 @@ Status PreparePerCentre(Model& m, const CliOptions& o, SettingsEntries& e, Recor
     return Status::Ok();
 }
 
+void FillOxidation(const Model& m, TableRow& row) {
+    row.oxidation.clear();
+    for (const Model::SiteOxidation& o : m.OxidationStates)
+        row.oxidation.push_back({o.label, o.element, o.state, OxidationSourceText(o.source)});
+}
+
 std::string ReportPath(const Model& m, const CliOptions& o, int kind) {
     std::string name = m.Title + ReportSuffix(kind);
     if (!o.outDir.empty()) return (fs::path(o.outDir) / name).string();
@@ -138,6 +146,7 @@ void FillTableRow(const Model& m, FileOutcome& r) {
     }
     row.chargeError = m.EV;
     row.bvSource = m.BVParmSource;
+    FillOxidation(m, row);
 }
 
 std::string CalculateRead(Model& m, const CliOptions& o, RecordingSink& sink, std::size_t& seen, FileOutcome& r) {
@@ -192,6 +201,15 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
     m.BVParmPath = o.bvparm;
     for (const auto& ox : o.oxidation) m.ReaderDefaultCharges.emplace_back(ox.element, ox.charge);
     m.ReaderDefaultOccupancy = o.defaultOccupancy;
+    if (o.oxidationAuto) {
+        // The states are assigned with the table the calculation will use.
+        m.ReaderAutoOxidation = true;
+        m.OutPath = fs::path(f.path).parent_path().string();
+        if (!m.OutPath.empty()) m.OutPath += "/";
+        BVParmTable table = LoadBVParmTable(m);
+        if (table.error.empty() && table.source != kBuiltInBVSource)
+            m.ReaderBVLines = std::make_shared<const std::vector<std::string>>(std::move(table.lines));
+    }
     RecordingSink sink;
     std::size_t seen = 0;
     ReaderLimits limits;
@@ -199,6 +217,7 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
     limits.maxLoopRows = o.maxRows;
     if (Status s = ReadStructure(m, f.path, sink, limits); !s) return fail(s.message());
     TakeWarnings(sink, seen, r);
+    FillOxidation(m, r.row);
     if (o.sites) {
         r.report = JoinLf(SitesLines(m));
         r.ok = r.row.ok = true;

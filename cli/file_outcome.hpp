@@ -25,6 +25,13 @@ struct TableRow {
     std::optional<double> gii;                            // v.u. (absent without BVS)
     std::optional<double> chargeError;                    // relative charge error EV, %
     std::string bvSource;
+    // Every site row's oxidation state and where it came from ("file", "--oxidation", "assigned").
+    struct Oxidation {
+        std::string label, element;
+        double state = 0;
+        std::string source;
+    };
+    std::vector<Oxidation> oxidation;
 };
 
 struct FileOutcome {

@@ -193,6 +193,10 @@ J Centre(const Model& m, int side, int i, bool geometry, const std::vector<Shape
 
 }  // namespace
 
+std::string OxidationSourceText(const std::string& source) {
+    return source == "given" ? "--oxidation" : source;
+}
+
 nlohmann::ordered_json StructureJson(const Model& m, bool geometry, const std::vector<ShapeRow>* shapes) {
     const int ca = m.ShowCations ? 1 : 2;
     J d;
@@ -210,6 +214,12 @@ nlohmann::ordered_json StructureJson(const Model& m, bool geometry, const std::v
     d["cell"] = cell;
     d["space_group"] = m.spacegroup;
     d["symmetry_operators"] = m.SymOpArray;
+    // The oxidation state of every site row of the file and where it came from.
+    J ox = J::array();
+    for (const Model::SiteOxidation& o : m.OxidationStates)
+        ox.push_back(J{{"label", o.label}, {"element", o.element}, {"state", Num(o.state)},
+                       {"source", OxidationSourceText(o.source)}});
+    d["oxidation_states"] = ox;
 
     J s;
     s["view"] = ca == 1 ? "cation" : "anion";

@@ -11,6 +11,10 @@ namespace quarzel::cli {
 // Version of the document layout; raised whenever a key changes meaning or disappears.
 inline constexpr int kJsonSchemaVersion = 1;
 
+// Where a site's oxidation state came from, as the outputs name it: "file", "--oxidation" or
+// "assigned" (Model::SiteOxidation::source).
+std::string OxidationSourceText(const std::string& source);
+
 // The document of a calculated model; geometry = true adds the polyhedron-geometry results of
 // the centres of the calculated direction (after RunPolyhedronGeometry).
 // shapes, when given, adds each listed centre's "shape" object (rows of ShapeRows(m)).

@@ -272,7 +272,15 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
         else if (a == "--bvparm") ok = needPath(o.bvparm);
         else if (a == "--oxidation") {
             std::string v;
-            if ((ok = need(v))) ParseOxidation(v, o.oxidation, r.error);
+            if ((ok = need(v))) {
+                // "auto" among the entries: the other sites' states from bond valences.
+                std::string given;
+                for (const std::string& part : SplitCommas(v)) {
+                    if (Trim(part) == "auto") o.oxidationAuto = true;
+                    else given += (given.empty() ? "" : ",") + part;
+                }
+                if (!given.empty() || !o.oxidationAuto) ParseOxidation(given, o.oxidation, r.error);
+            }
         }
         else if (a == "--default-occupancy") ok = flag(o.defaultOccupancy);
         else if (a == "--max-file-size") ok = count(1u << 20, o.maxFileMb);
@@ -414,6 +422,8 @@ Calculation settings (defaults in brackets)
 Incomplete files (off by default)
   --oxidation El=Q,...     charge of every site of element El whose file gives none,
                            e.g. --oxidation Si=4,O=-2,Ca=2
+  --oxidation auto         assign the states that neither the file nor El=Q gives from bond
+                           valence sums (may be combined: --oxidation auto,O=-2)
   --default-occupancy      take a missing occupancy column as 1
 
 Limits (a larger file is refused with a message)

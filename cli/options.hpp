@@ -61,6 +61,7 @@ struct CliOptions {
     std::string bvparm;                     // --bvparm FILE
     // Reader options for incomplete files (off by default).
     std::vector<OxidationOption> oxidation;  // --oxidation El=charge,...
+    bool oxidationAuto = false;              // --oxidation auto
     bool defaultOccupancy = false;           // --default-occupancy
     // Bounds of what one file may cost (the reader's defaults unless raised).
     std::uint64_t maxFileMb = 100;   // --max-file-size MB

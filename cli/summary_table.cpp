@@ -46,12 +46,20 @@ std::string Int(const std::optional<int>& v) { return v ? std::to_string(*v) : "
 nlohmann::json JNum(const std::optional<double>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
 nlohmann::json JInt(const std::optional<int>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
 
+// "Fe1 3 assigned; O1 -2 file": each site row's state and its source.
+std::string OxidationText(const TableRow& r) {
+    std::string s;
+    for (const TableRow::Oxidation& o : r.oxidation)
+        s += (s.empty() ? "" : "; ") + o.label + " " + xFloatToStr(o.state) + " " + o.source;
+    return s;
+}
+
 }  // namespace
 
 std::vector<std::string> TableColumns() {
     return {"File", "Status", "Message", "Formula", "Sites", "Iterations", "MAPD QX cations (%)",
             "MAPD QA anions (%)", "MAPD BVS cations (%)", "MAPD BVS anions (%)", "GII (v.u.)",
-            "Charge error (%)", "Bond-valence source"};
+            "Charge error (%)", "Bond-valence source", "Oxidation states"};
 }
 
 std::string CsvTextCell(const std::string& text, const std::string& sep) {
@@ -66,7 +74,7 @@ std::string CsvLine(const TableRow& r, const std::string& sep) {
     std::string line = CsvTextCell(r.file, sep) + sep + Status(r) + sep + CsvTextCell(r.message, sep) + sep +
                        CsvTextCell(r.formula, sep);
     for (const std::string& n : numbers) line += sep + Quote(n, sep);
-    return line + sep + CsvTextCell(r.bvSource, sep);
+    return line + sep + CsvTextCell(r.bvSource, sep) + sep + CsvTextCell(OxidationText(r), sep);
 }
 
 std::string JsonLine(const TableRow& r) {
@@ -84,6 +92,10 @@ std::string JsonLine(const TableRow& r) {
     j["gii"] = JNum(r.gii);
     j["charge_error"] = JNum(r.chargeError);
     j["bv_source"] = r.bvSource;
+    nlohmann::ordered_json ox = nlohmann::ordered_json::array();
+    for (const TableRow::Oxidation& o : r.oxidation)
+        ox.push_back({{"label", o.label}, {"element", o.element}, {"state", o.state}, {"source", o.source}});
+    j["oxidation_states"] = ox;
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

@@ -16,10 +16,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "charge/oxidation_states.hpp"
 #include "input/site_table.hpp"
 #include "model/text_helpers.hpp"
 #include "symmetry/calc_express.hpp"
 #include "symmetry/cell.hpp"
+#include "symmetry/space_group.hpp"
 
 namespace quarzel {
 
@@ -165,19 +167,34 @@ bool ReadCharge(const std::string& token, std::string& sgn, std::string& charge,
 struct CifData {
     std::string a, b, c, alpha, beta, gamma;
     std::string spacegroup;
+    std::string hall, groupNumber;  // Hall symbol and International Tables number, as written
     bool SymList = false;
     bool NoBVS = false;
     std::vector<std::string> SymOpArray;
     std::vector<SiteRow> rows;  // the asymmetric-unit site rows, cations first
     int AClength = 0, AAlength = 0;
+    std::string operatorsFrom;  // what gave the operators when the file has no list ("" otherwise)
+    // Every species row of the file in file order, with its state when known (for the assignment
+    // of the missing ones) and where its state came from: "file", "given" or "assigned".
+    std::vector<OxidationSpecies> species;
+    std::vector<std::string> sources;
+    bool pending = false;  // a state is missing and is to be assigned
 };
+
+// Where a site's oxidation state came from.
+inline constexpr const char* kSourceFile = "file";
+inline constexpr const char* kSourceGiven = "given";
+inline constexpr const char* kSourceAssigned = "assigned";
 
 class Reader {
 public:
+    // assigned: the states found for the sites whose file and caller give none (by label); null
+    // in the first reading.
     Reader(const std::vector<std::string>& lines, MessageSink& sink, const Model& options,
-           const ReaderLimits& limits)
+           const ReaderLimits& limits, const std::vector<std::pair<std::string, int>>* assigned = nullptr)
         : lines_(lines), sink_(sink), limits_(limits), defaultCharges_(options.ReaderDefaultCharges),
-          defaultOccupancy_(options.ReaderDefaultOccupancy) {
+          defaultOccupancy_(options.ReaderDefaultOccupancy), autoOxidation_(options.ReaderAutoOxidation),
+          assigned_(assigned) {
         // One blank line at the end, so that every row scan meets an empty line.
         lines_.push_back(" ");
     }
@@ -192,6 +209,7 @@ public:
             const std::string line = Line(n);
             CellParameters(line);
             SpaceGroup(line);
+            SpaceGroupOther(line);
             if (Contains(line, "_space_group_symop_id") || Contains(line, "_symmetry_equiv_pos_site_id")) {
                 numbered_ = true;
             }
@@ -250,6 +268,19 @@ private:
             d_.spacegroup = blank == std::string::npos ? line : line.substr(blank + 1);
         }
         d_.spacegroup = EscapeControlChars(d_.spacegroup);
+    }
+
+    // The Hall symbol and the group number, used only when the file has no operator loop.
+    void SpaceGroupOther(const std::string& cleaned) {
+        const std::string line = ElimEndBlanks(cleaned);
+        const std::size_t blank = line.find(' ');
+        if (blank == std::string::npos) return;
+        const std::string tag = line.substr(0, blank);
+        if (tag == "_space_group_name_Hall" || tag == "_symmetry_space_group_name_Hall") {
+            d_.hall = line.substr(blank + 1);
+        } else if (tag == "_space_group_IT_number" || tag == "_symmetry_Int_Tables_number") {
+            d_.groupNumber = line.substr(blank + 1);
+        }
     }
 
     // The operator loop that follows the operator tag at line n. Operators that move every
@@ -440,6 +471,7 @@ private:
         std::string sgn, charge;
         double magnitude = 0;
         bool found = false;
+        std::string source = kSourceFile;
         if (!byType_) {
             // Without a type-symbol or oxidation-number column there is no charge to read (the
             // label's digits are a site number, not a charge).
@@ -447,8 +479,7 @@ private:
                 const std::string token = RowCol(cifline, col_[kTagOxidation] >= 0 ? col_[kTagOxidation] : col_[kTagType]);
                 found = ReadCharge(token, sgn, charge, magnitude);
             }
-            if (!found) found = DefaultCharge(symbol, sgn, charge, magnitude);
-            if (!found) Stop(kMsgChargeError);
+            if (!found) found = MissingCharge(row[kColLabel], symbol, sgn, charge, magnitude, source);
         } else {
             for (const std::string& memoLine : memo_) {
                 std::string s, ch;
@@ -463,13 +494,24 @@ private:
             }
             // A site whose type has no oxidation number has no charge: refuse it rather than
             // load it with a meaningless one (unless the caller supplied one for its element).
-            if (!found) found = DefaultCharge(symbol, sgn, charge, magnitude);
-            if (!found) Stop(kMsgChargeError);
+            if (!found) found = MissingCharge(row[kColLabel], symbol, sgn, charge, magnitude, source);
         }
         std::string key = row[kColRo];
         if (key.size() < 3) key.append(3 - key.size(), ' ');
         row[kColRo] = key + sgn + charge + " " + row[kColOccupancy];
         row[kColCharge] = sgn + FF("0.000", magnitude * occ);
+
+        OxidationSpecies sp;
+        sp.label = row[kColLabel];
+        sp.element = symbol;
+        sp.x = xStrToFloat(row[kColX]);
+        sp.y = xStrToFloat(row[kColY]);
+        sp.z = xStrToFloat(row[kColZ]);
+        sp.occupancy = occ;
+        sp.known = !(source == kSourceAssigned && assigned_ == nullptr);
+        sp.charge = sgn == "-" ? -magnitude : magnitude;
+        d_.species.push_back(sp);
+        d_.sources.push_back(source);
 
         MergeOrAppend(row);
     }
@@ -512,6 +554,34 @@ private:
     bool byType_ = false;
     std::vector<std::pair<std::string, double>> defaultCharges_;  // Model::ReaderDefaultCharges
     bool defaultOccupancy_ = false;                               // Model::ReaderDefaultOccupancy
+    bool autoOxidation_ = false;                                  // Model::ReaderAutoOxidation
+    const std::vector<std::pair<std::string, int>>* assigned_ = nullptr;
+
+    // The charge of a site whose file gives none: the caller's for its element, else the one
+    // assigned to its label, else (first reading with assignment asked for) a placeholder 0 until
+    // the states are assigned. Stops when there is none.
+    bool MissingCharge(const std::string& label, const std::string& symbol, std::string& sgn, std::string& charge,
+                       double& magnitude, std::string& source) {
+        source = kSourceGiven;
+        if (DefaultCharge(symbol, sgn, charge, magnitude)) return true;
+        source = kSourceAssigned;
+        if (assigned_ != nullptr) {
+            for (const auto& [l, q] : *assigned_) {
+                if (l != label) continue;
+                sgn = q < 0 ? "-" : "";
+                magnitude = std::abs(q);
+                charge = std::to_string(std::abs(q));
+                return true;
+            }
+        } else if (autoOxidation_) {
+            d_.pending = true;
+            sgn.clear();
+            charge = "0";
+            magnitude = 0;
+            return true;
+        }
+        Stop(kMsgChargeError);
+    }
 
     // The charge the caller supplied for an element whose site has none in the file.
     bool DefaultCharge(const std::string& symbol, std::string& sgn, std::string& charge, double& magnitude) const {
@@ -527,6 +597,52 @@ private:
     std::vector<std::string> memo_;  // the cleaned lines of the _atom_type loop
     int col_[kTagCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
+
+double AngleOf(const std::string& text) {
+    double v = 90;
+    return text.empty() || !ReadNumber(text, v) ? 90 : v;
+}
+
+// Without an operator list only P 1 (also written P1) describes the whole cell as it is; any
+// other group gives its operators from the space-group table. Stops when it cannot.
+void ResolveOperators(CifData& d) {
+    if (d.SymList || ElimBlanks(d.spacegroup) == "P1") return;
+    SpaceGroupNames names{d.spacegroup, d.hall, d.groupNumber, AngleOf(d.alpha), AngleOf(d.gamma)};
+    const SpaceGroupOperators ops = OperatorsFromSpaceGroup(names);
+    if (!ops.found) {
+        Stop(ops.unknown.empty() ? std::string(kMsgNoSymmetry)
+                                 : std::string(kMsgNoSymmetry) + " Unknown " + ops.unknown + ".");
+    }
+    d.SymList = true;
+    d.SymOpArray = ops.operators;
+    d.operatorsFrom = ops.source;
+}
+
+// The states of the species whose file and caller give none, from bond valences; the file is
+// read again with them. Stops with the reason when no assignment can be made.
+void AssignMissingStates(CifData& d, const std::vector<std::string>& lines, const Model& m, const ReaderLimits& limits) {
+    OxidationCell cell;
+    double v = 0;
+    cell.a = ReadNumber(d.a, v) ? v : 0;
+    cell.b = ReadNumber(d.b, v) ? v : 0;
+    cell.c = ReadNumber(d.c, v) ? v : 0;
+    cell.alpha = AngleOf(d.alpha);
+    cell.beta = AngleOf(d.beta);
+    cell.gamma = AngleOf(d.gamma);
+    cell.operators = d.SymList ? d.SymOpArray : std::vector<std::string>{"x,y,z"};
+    static const std::vector<std::string> kBuiltIn;
+    const OxidationResult r = AssignOxidationStates(d.species, cell, m.ReaderBVLines ? *m.ReaderBVLines : kBuiltIn);
+    if (!r.ok) Stop(r.message);
+    std::vector<std::pair<std::string, int>> assigned;
+    for (std::size_t i = 0; i < d.species.size(); ++i) {
+        if (!d.species[i].known) assigned.emplace_back(d.species[i].label, r.states[i]);
+    }
+    NullSink quiet;  // the first reading has said everything there is to say
+    const std::string from = d.operatorsFrom;
+    d = Reader(lines, quiet, m, limits, &assigned).Read();
+    ResolveOperators(d);
+    d.operatorsFrom = from;
+}
 
 std::string OutPathOf(const std::string& path) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
@@ -557,6 +673,13 @@ void Build(Model& m, CifData& d, const std::string& path, MessageSink& sink) {
     m.SymList = d.SymList;
     m.NoBVS = d.NoBVS;
     m.SymOpArray = d.SymList ? d.SymOpArray : std::vector<std::string>{"x,y,z"};
+    m.OxidationStates.clear();
+    m.OxidationAssigned = false;
+    for (std::size_t i = 0; i < d.species.size(); ++i) {
+        const OxidationSpecies& sp = d.species[i];
+        m.OxidationStates.push_back({sp.label, sp.element, sp.charge, d.sources[i]});
+        m.OxidationAssigned = m.OxidationAssigned || d.sources[i] == kSourceAssigned;
+    }
     m.AClength = d.AClength;
     m.AAlength = d.AAlength;
     m.GACLength = 0;
@@ -571,15 +694,13 @@ void Build(Model& m, CifData& d, const std::string& path, MessageSink& sink) {
     PrepareUnitCell(m);
     if (!TransformationMatrix(m, sink)) throw ReadStop{};
     LoadRecords(m);
+    if (!d.operatorsFrom.empty()) sink.Message(std::string(kMsgOperatorsGenerated) + d.operatorsFrom + ".");
     if (m.SymList) {
         if (!GenerateAtoms(m, sink)) throw ReadStop{};
         if (!CalcMultiplicities(m, sink)) throw ReadStop{};
         LoadRecords(m);
         SnapToSpecialPositions(m);  // the reloaded records: back onto their special positions
         LoadGeneratedRecords(m);
-    } else if (ElimBlanks(m.spacegroup) != "P1") {
-        // Without operators only P 1 (also written P1) describes the whole cell.
-        Stop(kMsgNoSymmetry);
     }
 
     m.StrPosCharge = 0;
@@ -637,6 +758,8 @@ bool ReadCifLines(Model& m, const std::vector<std::string>& lines, const std::st
     const auto start = std::chrono::steady_clock::now();
     try {
         CifData d = Reader(lines, sink, m, limits).Read();
+        ResolveOperators(d);
+        if (d.pending) AssignMissingStates(d, lines, m, limits);
         // The structure is built in a model of its own, which replaces the caller's only when it
         // is complete: a failed opening leaves the caller's structure as it was.
         Model next;

@@ -22,6 +22,9 @@ inline constexpr const char* kMsgMissingCoordinate = "Missing atom coordinate in
 inline constexpr const char* kMsgCoordinateError = "Error reading atom coordinates - ";  // before the label
 inline constexpr const char* kMsgOccupancyError = "Error reading occupancies.";
 inline constexpr const char* kMsgNoSymmetry = "No symmetry operators found.";
+// Notice of a file without an operator list whose space group gave the operators (+ what was
+// used, e.g. "space-group symbol P 42/m n m", and ".").
+inline constexpr const char* kMsgOperatorsGenerated = "Symmetry operators generated from the ";
 // Messages of this program's own choosing for what the table above does not cover.
 inline constexpr const char* kMsgNoAtomSiteLoop = "Missing _atom_site section in the file.";
 inline constexpr const char* kMsgNoSites = "No atom sites found in the _atom_site section.";

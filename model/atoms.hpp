@@ -6,6 +6,7 @@
 #include <deque>
 #include <optional>
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -276,6 +277,15 @@ struct Structure {
     std::vector<SiteRow> SiteTable;
     bool Loaded = false;  // a structure has been read without error
 
+    // Where each site row's oxidation state came from, in file order.
+    struct SiteOxidation {
+        std::string label, element;
+        double state = 0;
+        std::string source;  // "file", "given" (ReaderDefaultCharges) or "assigned" (bond valences)
+    };
+    std::vector<SiteOxidation> OxidationStates;
+    bool OxidationAssigned = false;  // at least one state was assigned
+
     // Cell metrics.
     double va = 0, vb = 0, vc = 0;
     double valpha = 0, vbeta = 0, vgamma = 0;
@@ -316,6 +326,11 @@ struct InputOptions {
     // Charge of every site of an element whose file gives none, e.g. {"Si", 4}, {"O", -2}.
     std::vector<std::pair<std::string, double>> ReaderDefaultCharges;
     bool ReaderDefaultOccupancy = false;  // a missing occupancy column reads as 1
+    // States of the sites that neither the file nor ReaderDefaultCharges give are assigned from
+    // bond valences (charge/oxidation_states.hpp), with the parameter lines of ReaderBVLines
+    // (null: the built-in table).
+    bool ReaderAutoOxidation = false;
+    std::shared_ptr<const std::vector<std::string>> ReaderBVLines;
 };
 
 // The results of the last calculation that are not per record.

@@ -1,6 +1,7 @@
 // Report frame: report kinds, line assembly, common header and footer, legends, column measurements.
 #include "report/results.hpp"
 
+
 #include <algorithm>
 #include <cmath>
 
@@ -110,6 +111,17 @@ void Header(const Model& m, ReportLines& sl, bool geometryReport) {
                  "  gamma: " + CellText(m.gamma));
     sl.push_back(" ");
     sl.push_back("  Space group: " + m.spacegroup);
+    if (m.OxidationAssigned) {
+        // The states the file did not give, found from bond valence sums (--oxidation auto).
+        std::string assigned;
+        for (const Model::SiteOxidation& o : m.OxidationStates) {
+            if (o.source != "assigned") continue;
+            const long q = std::lround(o.state);
+            assigned += (assigned.empty() ? "" : ", ") + o.label + " " +
+                        (q == 0 ? std::string("0") : std::to_string(std::labs(q)) + (q > 0 ? "+" : "-"));
+        }
+        sl.push_back("  Oxidation states assigned from bond valence sums: " + assigned);
+    }
 
     if (!geometryReport) {
         sl.push_back(" ");

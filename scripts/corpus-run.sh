@@ -1,6 +1,7 @@
 #!/bin/sh
-# Runs quarzel-cli over a whole collection of CIF files in one batch, once as the files are and
-# once with the options for incomplete files, and counts the outcomes by message.
+# Runs quarzel-cli over a whole collection of CIF files in one batch, once as the files are, once
+# with the options for incomplete files typed in by hand and once with the oxidation states
+# assigned from bond valences, and counts the outcomes by message.
 # Usage: scripts/corpus-run.sh [FOLDER] [OUTPUT_FOLDER]
 # Default FOLDER: /usr/share/avogadro2/crystals (Debian package libavogadro-data, 510 files).
 # Needs python3 for the counts. QUARZEL_CLI may name an already built program; otherwise a
@@ -56,3 +57,4 @@ PY
 
 run plain
 run incomplete-files --oxidation "$OXIDATION" --default-occupancy
+run assigned-states --oxidation auto --default-occupancy

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 #include <QStyle>
 
@@ -29,6 +30,17 @@ void ShowMessage(QWidget* parent, const QString& text) {
     box.setObjectName("MessageBox");
     FitTitle(box);
     box.exec();
+}
+
+bool AskReadIncomplete(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kApplicationTitle), text, QMessageBox::Ok, parent);
+    box.setObjectName("MessageBox");
+    QPushButton* read = box.addButton(QString::fromUtf8(kReadIncompleteCaption), QMessageBox::AcceptRole);
+    read->setObjectName("ReadIncompleteButton");
+    box.setDefaultButton(QMessageBox::Ok);
+    FitTitle(box);
+    box.exec();
+    return box.clickedButton() == read;
 }
 
 void BoxSink::Message(const std::string& text) {

@@ -33,4 +33,11 @@ void FitTitle(QMessageBox& box);
 // A plain message box with an OK button, modal to parent; returns when it is closed.
 void ShowMessage(QWidget* parent, const QString& text);
 
+// Caption of the second button of the box that refuses a file without occupancies or
+// oxidation states.
+inline const char* const kReadIncompleteCaption = "Read with occupancy 1 and assigned oxidation states";
+
+// The box for text with OK and the kReadIncompleteCaption button; true when that button was chosen.
+bool AskReadIncomplete(QWidget* parent, const QString& text);
+
 }  // namespace quarzel::ui

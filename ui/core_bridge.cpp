@@ -4,6 +4,10 @@
 #include <cmath>
 #include <optional>
 
+#include <filesystem>
+
+#include "charge/bv_default_table.hpp"
+#include "host/bv_table.hpp"
 #include "coordination/distance_search.hpp"
 #include "geometry/pol_geometry.hpp"
 #include "geometry/second_sphere.hpp"
@@ -21,6 +25,28 @@ namespace quarzel::ui {
 
 bool OpenStructure(Model& m, const std::string& path, MessageSink& sink) {
     return ReadStructure(m, path, sink).ok();
+}
+
+bool IsIncompleteFileMessage(const std::string& message) {
+    return message == kMsgOccupancyError || message == kMsgChargeError;
+}
+
+bool OpenIncompleteStructure(Model& m, const std::string& path, MessageSink& sink) {
+    // The options hold for this reading only: the next file is read as it is again.
+    m.ReaderDefaultOccupancy = true;
+    m.ReaderAutoOxidation = true;
+    const std::string outPath = m.OutPath;  // kept when the reading fails
+    m.OutPath = std::filesystem::path(path).parent_path().string();
+    if (!m.OutPath.empty()) m.OutPath += "/";
+    BVParmTable table = LoadBVParmTable(m);
+    if (table.error.empty() && table.source != kBuiltInBVSource)
+        m.ReaderBVLines = std::make_shared<const std::vector<std::string>>(std::move(table.lines));
+    const bool ok = ReadCifFile(m, path, sink);
+    m.ReaderDefaultOccupancy = false;
+    m.ReaderAutoOxidation = false;
+    m.ReaderBVLines.reset();
+    if (!ok) m.OutPath = outPath;
+    return ok;
 }
 
 std::vector<std::array<std::string, 9>> ShownSiteRows(const Model& m) {

@@ -13,6 +13,13 @@ namespace quarzel::ui {
 // Reads a CIF file into m. On failure the message has gone to sink, m is unchanged, false.
 bool OpenStructure(Model& m, const std::string& path, MessageSink& sink);
 
+// The reader's refusals of a file without occupancies or without oxidation states.
+bool IsIncompleteFileMessage(const std::string& message);
+
+// Reads the file with a missing occupancy taken as 1 and the missing oxidation states assigned
+// from bond valences (with the bond-valence table the calculation will use), for this file only.
+bool OpenIncompleteStructure(Model& m, const std::string& path, MessageSink& sink);
+
 // The shown copy of the site table: columns 0..8 of rows 1..n (element 0 is row 1).
 std::vector<std::array<std::string, 9>> ShownSiteRows(const Model& m);
 

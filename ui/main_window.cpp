@@ -370,9 +370,24 @@ bool MainWindow::OpenPath(const QString& name) {
     const QString path = QFileInfo(name).absoluteFilePath();
     // The reader leaves the model untouched when the file fails half-way, so the previous
     // structure, its results and the window stay exactly as they were.
+    const std::string file = QDir::toNativeSeparators(path).toStdString();
+    RecordingSink said;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = OpenStructure(*model_, QDir::toNativeSeparators(path).toStdString(), sink_);
+    bool ok = OpenStructure(*model_, file, said);
     QApplication::restoreOverrideCursor();
+    for (std::size_t i = 0; i + (ok ? 0 : 1) < said.messages.size(); ++i) sink_.Message(said.messages[i]);
+    if (!ok && !said.messages.empty()) {
+        const std::string& failure = said.messages.back();
+        // A file without occupancies or oxidation states: the same box offers to read it with
+        // occupancy 1 and oxidation states assigned from bond valences.
+        if (!IsIncompleteFileMessage(failure)) {
+            sink_.Message(failure);
+        } else if (AskReadIncomplete(this, QString::fromStdString(failure))) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            ok = OpenIncompleteStructure(*model_, file, sink_);
+            QApplication::restoreOverrideCursor();
+        }
+    }
     if (!ok) return false;
     loaded_ = true;
     ShowStructure(path);

@@ -22,7 +22,8 @@ __all__ = ["run", "rows_to_frame", "COLUMNS"]
 
 # Keys of each row, in the order of quarzel-cli's --table JSON Lines.
 COLUMNS = ["file", "status", "message", "formula", "sites", "iterations", "mapd_cations",
-           "mapd_anions", "mapd_bvs_cations", "mapd_bvs_anions", "gii", "charge_error", "bv_source"]
+           "mapd_anions", "mapd_bvs_cations", "mapd_bvs_anions", "gii", "charge_error", "bv_source",
+           "oxidation_states"]
 
 
 def _batches(n: int, size: int) -> list[range]:

@@ -104,7 +104,7 @@ TEST(Batch, TableNamesEveryFile) {
     RunFake(Files({"x-good.cif", "y-bad.cif"}), o, 2);
     std::string csv = test::ReadFile(o.tableFile);
     ASSERT_EQ(csv.rfind("\xEF\xBB\xBF", 0), 0u);
-    EXPECT_NE(csv.find("\r\nx-good.cif,ok,,SiO2,2,,,,,,0.125,,built-in\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("\r\nx-good.cif,ok,,SiO2,2,,,,,,0.125,,built-in,\r\n"), std::string::npos);
     EXPECT_NE(csv.find("\r\ny-bad.cif,error,Error reading occupancies.,"), std::string::npos);
 
     o.tableFile = dir.file("t.jsonl");
@@ -124,8 +124,11 @@ TEST(SummaryTable, SemicolonSeparatorAndQuoting) {
     auto lines = TableCsvLines({r}, ";");
     ASSERT_EQ(lines.size(), 2u);
     // Fields with the separator or a quote are quoted, quotes doubled.
-    EXPECT_EQ(lines[1], "\"a;b.cif\";error;\"said \"\"no\"\"\";;;;1.5;;;;;;");
-    EXPECT_EQ(TableCsvLines({r}, ",")[1], "a;b.cif,error,\"said \"\"no\"\"\",,,,1.5,,,,,,");
+    EXPECT_EQ(lines[1], "\"a;b.cif\";error;\"said \"\"no\"\"\";;;;1.5;;;;;;;");
+    EXPECT_EQ(TableCsvLines({r}, ",")[1], "a;b.cif,error,\"said \"\"no\"\"\",,,,1.5,,,,,,,");
+    // The oxidation states column: each site row's state and source.
+    r.oxidation = {{"Fe1", "Fe", 3, "assigned"}, {"O1", "O", -2, "file"}};
+    EXPECT_EQ(TableCsvLines({r}, ",")[1], "a;b.cif,error,\"said \"\"no\"\"\",,,,1.5,,,,,,,Fe1 3 assigned; O1 -2 file");
 }
 
 TEST(InputFiles, FoldersRecurseForCifInPathOrder) {

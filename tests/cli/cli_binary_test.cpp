@@ -121,6 +121,37 @@ TEST(CliBinary, JsonDocumentHoldsThePolyhedra) {
     EXPECT_TRUE(j["results"]["gii"].is_number());
 }
 
+TEST(CliBinary, AssignedStatesInReportTableAndJson) {
+    // Rutile without its states and with "O2-" given: Ti1 assigned, O1 as given.
+    TempDir dir("auto");
+    std::string text = ReadFile(ExamplePath("rutile.cif"));
+    text.replace(text.find("Ti4+"), 4, "Ti");
+    text.replace(text.find("O2-"), 3, "O");
+    dir.write("bare.cif", text);
+    CommandResult r = RunCli("--oxidation auto,O=-2 --json " + Quote(dir.file("r.json")) + " --table " +
+                             Quote(dir.file("t.jsonl")) + " " + Quote(dir.file("bare.cif")));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\n  Oxidation states assigned from bond valence sums: Ti1 4+\n"), std::string::npos) << r.out;
+    nlohmann::json j = nlohmann::json::parse(ReadFile(dir.file("r.json")));
+    ASSERT_EQ(j["oxidation_states"].size(), 2u);
+    EXPECT_EQ(j["oxidation_states"][0], (nlohmann::json{{"label", "Ti1"}, {"element", "Ti"}, {"state", 4.0}, {"source", "assigned"}}));
+    EXPECT_EQ(j["oxidation_states"][1]["source"], "--oxidation");
+    nlohmann::json row = nlohmann::json::parse(ReadFile(dir.file("t.jsonl")));
+    EXPECT_EQ(row["oxidation_states"][0]["source"], "assigned");
+    EXPECT_EQ(row["oxidation_states"][1]["source"], "--oxidation");
+    // The same report as the file with its states, but for the header line.
+    CommandResult asIs = RunCli(Quote(ExamplePath("rutile.cif")));
+    ASSERT_EQ(asIs.status, 0);
+    EXPECT_EQ(asIs.out.find("Oxidation states assigned"), std::string::npos);
+    std::string expected = WithoutTimes(asIs.out);
+    std::string got = WithoutTimes(r.out);
+    got = std::regex_replace(got, std::regex("  Oxidation states assigned[^\n]*\n"), "");
+    got = std::regex_replace(got, std::regex("bare"), "rutile");
+    EXPECT_EQ(got, expected);
+    // Without auto the bare file is refused as before.
+    EXPECT_NE(RunCli(Quote(dir.file("bare.cif"))).status, 0);
+}
+
 TEST(CliBinary, JsonOfLabelsThatAreNotUtf8) {
     // A Latin-1 byte in a label (found by the pipeline fuzzer): the document is still written,
     // with U+FFFD in place of the bad byte.

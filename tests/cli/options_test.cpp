@@ -74,6 +74,20 @@ TEST(CliOptions, OxidationPairs) {
     EXPECT_TRUE(p.options.defaultOccupancy);
 }
 
+TEST(CliOptions, OxidationAuto) {
+    ParseResult p = Parse({"--oxidation", "auto", "x.cif"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_TRUE(p.options.oxidationAuto);
+    EXPECT_TRUE(p.options.oxidation.empty());
+    p = Parse({"--oxidation", "O=-2,auto", "x.cif"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_TRUE(p.options.oxidationAuto);
+    ASSERT_EQ(p.options.oxidation.size(), 1u);
+    EXPECT_EQ(p.options.oxidation[0].element, "O");
+    EXPECT_FALSE(Parse({"--oxidation", "O=-2", "x.cif"}).options.oxidationAuto);
+    EXPECT_NE(Parse({"--oxidation", "automatic", "x.cif"}).error, "");
+}
+
 struct ErrorCase {
     std::vector<std::string> args;
     std::string error;

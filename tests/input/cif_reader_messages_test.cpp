@@ -80,7 +80,14 @@ std::vector<MessageCase> StopCases() {
         {"NoOperatorsOutsideP1",
          [] {
              std::string t = P1Cif(kSiteHeader + kGoodRows);
-             t.replace(t.find("'P 1'"), 5, "'P 21/c'");
+             t.replace(t.find("'P 1'"), 5, "'P 21/q'");
+             return t;
+         }(),
+         "No symmetry operators found. Unknown space-group symbol P 21/q."},
+        {"NoOperatorsNoGroup",
+         [] {
+             std::string t = P1Cif(kSiteHeader + kGoodRows);
+             t.erase(t.find("_symmetry_space_group_name_H-M"), std::string("_symmetry_space_group_name_H-M 'P 1'").size());
              return t;
          }(),
          "No symmetry operators found."},

@@ -1,4 +1,5 @@
 // The main window: start state, enabling rules, opening, calculating, views, saving, settings.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -114,6 +116,7 @@ private slots:
     void NewReport_StartsAtTheTop();
     void SettingsWithoutCalculation_ReportsStateTheirCalculationsThresholds();
     void Screenshot();
+    void Open_IncompleteFileOffersOccupancyAndAssignedStates();
 
 private:
     QPushButton* Button(const char* name) { return w_->findChild<QPushButton*>(name); }
@@ -983,4 +986,43 @@ void MainWindowTests::Screenshot() {
 }
 
 QTEST_MAIN(MainWindowTests)
+void MainWindowTests::Open_IncompleteFileOffersOccupancyAndAssignedStates() {
+    // Rutile as databases often give it: no oxidation states, no occupancy column.
+    QTemporaryDir dir;
+    QFile source(kExamples + "/rutile.cif");
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(source.readAll());
+    text.replace("Ti4+", "Ti").replace("O2-", "O").replace("_atom_site_occupancy\n", "");
+    text.replace(" 0.0 1.0\n", " 0.0\n");
+    const QString bare = dir.filePath("bare.cif");
+    QFile out(bare);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(text.toUtf8());
+    out.close();
+
+    // Declined (the box's OK): refused as before, the message shown once.
+    QVERIFY(!w_->OpenPath(bare));
+    QCOMPARE(boxes_->texts, QStringList{"Error reading occupancies."});
+    QVERIFY(!w_->model().Loaded);
+
+    // Accepted: read with occupancy 1 and assigned states, for this file only.
+    boxes_.reset();
+    QString asked;
+    WhenModal([&asked](QWidget* d) {
+        auto* box = qobject_cast<QMessageBox*>(d);
+        if (!box) return;
+        asked = box->text();
+        for (QAbstractButton* b : box->buttons())
+            if (b->objectName() == "ReadIncompleteButton") b->click();
+    });
+    QVERIFY(w_->OpenPath(bare));
+    QCOMPARE(asked, QString("Error reading occupancies."));
+    QCOMPARE(w_->model().AClength, 1);
+    QCOMPARE(w_->model().AC[1].effcharge, 4.0);
+    QVERIFY(w_->model().OxidationAssigned);
+    QVERIFY(!w_->model().ReaderAutoOxidation);
+    QVERIFY(!w_->model().ReaderDefaultOccupancy);
+    boxes_ = std::make_unique<MessageCatcher>();
+}
+
 #include "test_main_window.moc"
