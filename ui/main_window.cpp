@@ -401,6 +401,7 @@ void MainWindow::ShowStructure(const QString& path) {
     currentResults_ = 0;
     facesCa_ = 0;
     facesFailed_ = false;
+    shapesCa_ = 0;
     polyCentre_ = 0;
 
     // File name: left-aligned when it fits, else right-aligned so the end of the path shows.
@@ -454,6 +455,7 @@ void MainWindow::Calculate() {
     polGeomButton_->setText(kGeometry);
     facesCa_ = 0;
     facesFailed_ = false;
+    shapesCa_ = 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     HintSink sink(sink_, m.ThresOption);
     const bool ok = RunCalculation(m, sink);
@@ -864,9 +866,12 @@ void MainWindow::UpdateShapeTable() {
     const Model& m = *model_;
     if (!m.Calculated) {
         shapeTable_->SetRows({}, tr("No calculation yet."));
+        shapesCa_ = 0;
         return;
     }
     const int ca = m.ShowCations ? 1 : 2;
+    if (shapesCa_ == ca) return;  // the rows of this calculation and view are shown
+    shapesCa_ = ca;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::vector<ShapeRow> rows = ShapeRowsOfSide(m, ca);
     QApplication::restoreOverrideCursor();

@@ -102,6 +102,7 @@ private:
     QString currentFile_;
     int facesCa_ = 0;          // side whose faces and geometry belong to the last calculation
     bool facesFailed_ = false;  // the face search of the last calculation overflowed
+    int shapesCa_ = 0;          // side whose rows the shapes table shows for the last calculation
     int polyCentre_ = 0;        // centre shown in the polyhedron view (0-based)
     bool splitterSized_ = false;
 

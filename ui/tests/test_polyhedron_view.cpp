@@ -82,6 +82,7 @@ private slots:
     void ElementOfLabel_Cases();
     void ShapeMeasures_OfTheChosenCentre_data();
     void ShapeMeasures_OfTheChosenCentre();
+    void ShapeMeasures_OnlyBondedLigandsAreVertices();
     void ShapeTable_OneRowPerCentreOfTheView();
 
 private:
@@ -310,6 +311,24 @@ void PolyhedronViewTests::ShapeMeasures_OfTheChosenCentre() {
     const QString text = panel.findChild<QLabel*>("PolyhedronMeasures")->text();
     QVERIFY(text.contains("Best shape") && text.contains(best.toHtmlEscaped()));
     QVERIFY(text.contains("Bond-angle variance"));
+}
+
+void PolyhedronViewTests::ShapeMeasures_OnlyBondedLigandsAreVertices() {
+    // Forsterite at the default radius: Mg1 has far neighbours of no bond weight; its shape is
+    // that of the six oxygens that bond, and the panel says how many ligands the shape has.
+    Model m;
+    SetDefaultSettings(m);
+    NullSink quiet;
+    QVERIFY(OpenStructure(m, (kExamples + "/forsterite.cif").toStdString(), quiet) && RunCalculation(m, quiet));
+    int mg = 0;
+    for (int i = 1; i <= m.AClength; ++i)
+        if (m.AC[i].Atomlabel == "Mg1") mg = i;
+    QVERIFY(mg > 0);
+    QVERIFY2(m.AC[mg].Coor > 6, qPrintable(QString::number(m.AC[mg].Coor)));
+    const PolyhedronScene scene = SceneFromModel(m, 1, mg, false);
+    QCOMPARE(Measure(scene, "Ligands in the shape"), QString("6"));
+    QVERIFY2(Measure(scene, "Best shape").startsWith("OC-6 (octahedron)  S = "), qPrintable(Measure(scene, "Best shape")));
+    QVERIFY(Measure(scene, "Quadratic elongation <λ>").endsWith(" (OC-6)"));
 }
 
 void PolyhedronViewTests::ShapeTable_OneRowPerCentreOfTheView() {
