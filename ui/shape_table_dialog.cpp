@@ -41,9 +41,10 @@ ShapeTableDialog::ShapeTableDialog(QWidget* parent) : QDialog(parent) {
     v->addWidget(caption_);
     table_ = new QTableWidget;
     table_->setObjectName("ShapeTable");
-    const QStringList headers = {tr("Centre"),       tr("CN"),           tr("Best shape"), tr("S(best)"),
-                                 tr("Next shape"),   tr("S(next)"),      tr("<λ>"),        tr("σ² (deg²)"),
-                                 tr("Index shape"),  tr("Δ (Baur)"),     tr("ECoN"),       tr("Off-centring (Å)")};
+    const QStringList headers = {tr("Centre"),     tr("CN"),          tr("Best shape"),       tr("S(best)"),
+                                 tr("Next shape"), tr("S(next)"),     tr("<λ>"),              tr("σ² (deg²)"),
+                                 tr("Index shape"), tr("Δ (Baur)"),   tr("Δ of all ligands"), tr("ECoN"),
+                                 tr("Off-centring (Å)")};
     table_->setColumnCount(static_cast<int>(headers.size()));
     table_->setHorizontalHeaderLabels(headers);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -79,6 +80,7 @@ void ShapeTableDialog::SetRows(std::vector<ShapeRow> rows, const QString& title)
                                    Number(p.quadraticElongation, "0.0000"),
                                    Number(p.angleVariance, "0.00"),
                                    Q(p.distortionReference),
+                                   Number(p.bondLengthDistortion, "0.0000"),
                                    Number(r.baur, "0.0000"),
                                    Number(r.econ, "0.000"),
                                    Number(p.offCentring, "0.0000")};
