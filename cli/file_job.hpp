@@ -6,12 +6,27 @@
 #include "cli/file_list.hpp"
 #include "cli/file_outcome.hpp"
 #include "cli/options.hpp"
+#include "model/atoms.hpp"
+#include "model/message_sink.hpp"
 
 namespace quarzel::cli {
 
 // Reads, calculates and reports one file as the options ask; never prints. decimalSeparator is
 // the user's locale decimal separator (it chooses the CSV field separator).
 FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::string& decimalSeparator);
+
+// Prepares the thresholds the options ask for (bond-type table, per-centre limits), applies the
+// settings and calculates a model that has been read, in the options' view. Messages that do not
+// stop the run become warnings of r (sink messages from index seen on); the table row of r is
+// filled. Returns "" or the message that stopped the calculation.
+std::string CalculateRead(Model& m, const CliOptions& o, RecordingSink& sink, std::size_t& seen, FileOutcome& r);
+
+// The --table row of a calculated model (and r.bvSource).
+void FillTableRow(const Model& m, FileOutcome& r);
+
+// --resume: marks the files whose reports in o.outDir all exist (written whole, as every report
+// is written through a temporary file) so that the run skips them.
+void MarkComplete(std::vector<InputFile>& files, const CliOptions& o);
 
 // Report kind shown for the options: 1..4 charge distribution, 5..8 with --geometry.
 int ReportKind(const CliOptions& o, bool geometry);
