@@ -39,6 +39,7 @@
 #include "ui/fonts.hpp"
 #include "ui/polyhedron_scene.hpp"
 #include "ui/polyhedron_view.hpp"
+#include "ui/shape_table_dialog.hpp"
 #include "ui/report_view.hpp"
 #include "ui/settings_dialog.hpp"
 
@@ -298,6 +299,7 @@ void MainWindow::BuildWidgets() {
     connect(polyhedronPanel_, &PolyhedronPanel::centreChosen, this, [this](int i) { ShowPolyhedron(i); });
     connect(polyhedronPanel_, &PolyhedronPanel::exportPngRequested, this, [this] { ExportPolyhedron(false); });
     connect(polyhedronPanel_, &PolyhedronPanel::exportSvgRequested, this, [this] { ExportPolyhedron(true); });
+    connect(polyhedronPanel_, &PolyhedronPanel::shapesRequested, this, &MainWindow::ShowShapeTable);
     setAcceptDrops(true);
 
     // Conventional keys for the main commands.
@@ -414,6 +416,7 @@ void MainWindow::ShowStructure(const QString& path) {
     currentResults_ = 0;
     facesCa_ = 0;
     facesFailed_ = false;
+    shapesCa_ = 0;
     polyCentre_ = 0;
 
     // File name: left-aligned when it fits, else right-aligned so the end of the path shows.
@@ -467,6 +470,7 @@ void MainWindow::Calculate() {
     polGeomButton_->setText(kGeometry);
     facesCa_ = 0;
     facesFailed_ = false;
+    shapesCa_ = 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     HintSink sink(sink_, m.ThresOption);
     const bool ok = RunCalculation(m, sink);
@@ -804,6 +808,7 @@ void MainWindow::ShowPolyhedron(int centre) {
 
 void MainWindow::UpdatePolyhedronView() {
     Model& m = *model_;
+    UpdateShapeTable();
     // Built only while the view is open.
     if (polyhedronDock_->isHidden()) return;
     if (!m.Calculated) {
@@ -855,6 +860,50 @@ void MainWindow::ExportPolyhedron(bool svg) {
         return;
     }
     statusBar()->showMessage(tr("Saved %1").arg(QDir::toNativeSeparators(path)));
+}
+
+// ----- shapes table -----
+
+void MainWindow::ShowShapeTable() {
+    if (!shapeTable_) {
+        shapeTable_ = new ShapeTableDialog(this);
+        connect(shapeTable_, &ShapeTableDialog::saveCsvRequested, this, &MainWindow::SaveShapeCsv);
+        connect(shapeTable_, &ShapeTableDialog::centreActivated, this, [this](int index) { ShowPolyhedron(index - 1); });
+    }
+    shapeTable_->show();
+    shapeTable_->raise();
+    UpdateShapeTable();
+}
+
+void MainWindow::UpdateShapeTable() {
+    // Built only while the table is open; the measures are computed for every centre of the view.
+    if (!shapeTable_ || shapeTable_->isHidden()) return;
+    const Model& m = *model_;
+    if (!m.Calculated) {
+        shapeTable_->SetRows({}, tr("No calculation yet."));
+        shapesCa_ = 0;
+        return;
+    }
+    const int ca = m.ShowCations ? 1 : 2;
+    if (shapesCa_ == ca) return;  // the rows of this calculation and view are shown
+    shapesCa_ = ca;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::vector<ShapeRow> rows = ShapeRowsOfSide(m, ca);
+    QApplication::restoreOverrideCursor();
+    shapeTable_->SetRows(std::move(rows), tr("%1: shapes of the %2 polyhedra")
+                                              .arg(Q(m.Title), ca == 1 ? tr("cation") : tr("anion")));
+}
+
+void MainWindow::SaveShapeCsv() {
+    const Model& m = *model_;
+    if (!shapeTable_ || shapeTable_->Rows().empty()) return;
+    const QString suggested = QDir(Q(m.OutPath)).filePath(Q(m.Title) + (m.ShowCations ? "-shapes-C.csv" : "-shapes-A.csv"));
+    int chosen = 0;
+    const QString path = chooser_->SaveFile(shapeTable_, suggested, {tr("CSV table (*.csv)")}, 0, chosen);
+    if (path.isEmpty()) return;
+    // The table as the command line's --shapes writes it, replaced at once or not at all.
+    if (WriteLines(path.toStdString(), ShapeCsvLines(shapeTable_->Rows(), ","), sink_))
+        statusBar()->showMessage(tr("Saved %1").arg(QDir::toNativeSeparators(path)));
 }
 
 }  // namespace quarzel::ui

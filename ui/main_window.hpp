@@ -24,6 +24,7 @@ class QTableWidget;
 namespace quarzel::ui {
 
 class PolyhedronPanel;
+class ShapeTableDialog;
 
 inline constexpr int kSettingsAccepted = 500;  // modal result of the settings dialog's OK
 inline const char* const kWindowCaption = "Q u a r z e l  v. 1.7";
@@ -51,6 +52,9 @@ public:
     QDockWidget* polyhedronDock() const { return polyhedronDock_; }
     PolyhedronPanel* polyhedronPanel() const { return polyhedronPanel_; }
     void ShowPolyhedron(int centre);
+    // The table of the shapes of every centre of the view (built on demand), nullptr before.
+    void ShowShapeTable();
+    ShapeTableDialog* shapeTableDialog() const { return shapeTable_; }
 
 public slots:
     void OpenCifFile();
@@ -86,6 +90,8 @@ private:
     void UpdatePolyhedronView();
     void ReportLineClicked(int line, bool open);
     void ExportPolyhedron(bool svg);
+    void UpdateShapeTable();
+    void SaveShapeCsv();
 
     std::unique_ptr<Model> model_;
     BoxSink sink_;
@@ -96,6 +102,7 @@ private:
     QString currentFile_;
     int facesCa_ = 0;          // side whose faces and geometry belong to the last calculation
     bool facesFailed_ = false;  // the face search of the last calculation overflowed
+    int shapesCa_ = 0;          // side whose rows the shapes table shows for the last calculation
     int polyCentre_ = 0;        // centre shown in the polyhedron view (0-based)
     bool splitterSized_ = false;
 
@@ -125,6 +132,7 @@ private:
     QDockWidget* polyhedronDock_ = nullptr;
     PolyhedronPanel* polyhedronPanel_ = nullptr;
     QPushButton* polyhedronButton_ = nullptr;
+    ShapeTableDialog* shapeTable_ = nullptr;
 };
 
 }  // namespace quarzel::ui

@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include "geometry/primitives.hpp"
+#include "geometry/shape_measure.hpp"
+#include "report/shape_table.hpp"
 #include "ui/core_bridge.hpp"
 
 namespace quarzel::ui {
@@ -108,6 +110,7 @@ PolyhedronScene SceneFromModel(const Model& m, int ca, int index, bool withGeome
     }
     if (!withGeometry) {
         s.note = QStringLiteral("Faces and geometry: not computed for this calculation.");
+        AppendShapeMeasures(m, ca, index, s);
         return s;
     }
     // Faces as the geometry stage lists them: ligand numbers, one face a line, blank lines
@@ -143,8 +146,38 @@ PolyhedronScene SceneFromModel(const Model& m, int ca, int index, bool withGeome
     return s;
 }
 
-void AppendShapeMeasures(const Model&, int, int, PolyhedronScene&) {
-    // The shape measures are not part of the geometry library yet.
+namespace {
+
+// "OC-6 (octahedron)  S = 0.000"; "" when there is no such shape.
+QString ShapeText(const std::string& code, double measure) {
+    if (code.empty() || !std::isfinite(measure)) return {};
+    QString text = Q(code);
+    if (const ReferenceShape* shape = FindReferenceShape(code)) text += " (" + Q(shape->name) + ")";
+    return text + "  S = " + Q(FormatNumber("0.000", measure));
+}
+
+}  // namespace
+
+void AppendShapeMeasures(const Model& m, int ca, int index, PolyhedronScene& scene) {
+    if (index < 1 || index > m.Length(ca)) return;
+    const TAtoms& r = m.Side(ca)[index];
+    if (r.Coor < 1) return;
+    // Computed here, for this centre only, from the ligands that make its polyhedron.
+    const PolyhedronShape p = CentreShape(m, r);
+    const QString best = ShapeText(p.best, p.bestMeasure);
+    if (best.isEmpty()) {
+        scene.measures.push_back({"Best shape", QStringLiteral("none for %1 ligands").arg(p.coordination)});
+        return;
+    }
+    if (p.coordination != r.Coor) scene.measures.push_back({"Ligands in the shape", QString::number(p.coordination)});
+    scene.measures.push_back({"Best shape", best});
+    const QString next = ShapeText(p.next, p.nextMeasure);
+    if (!next.isEmpty()) scene.measures.push_back({"Next shape", next});
+    if (std::isfinite(p.quadraticElongation))
+        scene.measures.push_back({"Quadratic elongation <λ>",
+                                  F4(p.quadraticElongation) + " (" + Q(p.distortionReference) + ")"});
+    if (std::isfinite(p.angleVariance))
+        scene.measures.push_back({"Bond-angle variance σ²", Q(FormatNumber("0.00", p.angleVariance)) + " deg²"});
 }
 
 }  // namespace quarzel::ui

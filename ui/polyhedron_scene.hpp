@@ -45,9 +45,9 @@ std::vector<int> CyclicOrder(const std::vector<int>& face, const std::vector<Sce
 // measures are current; otherwise the scene has atoms and bonds only.
 PolyhedronScene SceneFromModel(const Model& m, int ca, int index, bool withGeometry);
 
-// Hook for the shape measures of a polyhedron (continuous shape measures against the ideal
-// polyhedra): appends their name and value to scene.measures once the geometry library provides
-// them. Today it appends nothing.
+// Appends the shape measures of the polyhedron of centre `index` (1-based) of side ca, computed
+// for that centre only: best and next reference shape with their continuous shape measures,
+// quadratic elongation and bond-angle variance where a regular reference defines them.
 void AppendShapeMeasures(const Model& m, int ca, int index, PolyhedronScene& scene);
 
 }  // namespace quarzel::ui

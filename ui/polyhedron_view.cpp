@@ -366,7 +366,10 @@ PolyhedronPanel::PolyhedronPanel(QWidget* parent) : QWidget(parent) {
     svg_ = new QPushButton(tr("SVG..."));
     svg_->setObjectName("PolyhedronSvgButton");
     svg_->setToolTip(tr("Export the picture as SVG"));
-    for (auto* b : {reset, png_, svg_}) top->addWidget(b);
+    shapes_ = new QPushButton(tr("Shapes..."));
+    shapes_->setObjectName("PolyhedronShapesButton");
+    shapes_->setToolTip(tr("Table of the shapes of every polyhedron of the view"));
+    for (auto* b : {reset, png_, svg_, shapes_}) top->addWidget(b);
     v->addLayout(top);
     canvas_ = new PolyhedronCanvas;
     canvas_->setToolTip(QString());
@@ -385,6 +388,7 @@ PolyhedronPanel::PolyhedronPanel(QWidget* parent) : QWidget(parent) {
     connect(reset, &QPushButton::clicked, canvas_, &PolyhedronCanvas::ResetView);
     connect(png_, &QPushButton::clicked, this, &PolyhedronPanel::exportPngRequested);
     connect(svg_, &QPushButton::clicked, this, &PolyhedronPanel::exportSvgRequested);
+    connect(shapes_, &QPushButton::clicked, this, &PolyhedronPanel::shapesRequested);
     SetScene(PolyhedronScene{});
 }
 
@@ -406,6 +410,7 @@ void PolyhedronPanel::SetScene(const PolyhedronScene& scene) {
     measures_->setText(scene.valid ? html : QString());
     png_->setEnabled(scene.valid);
     svg_->setEnabled(scene.valid);
+    shapes_->setEnabled(scene.valid);
 }
 
 }  // namespace quarzel::ui

@@ -91,6 +91,7 @@ signals:
     void centreChosen(int index);  // 0-based
     void exportPngRequested();
     void exportSvgRequested();
+    void shapesRequested();  // the table of the shapes of every centre of the view
 
 private:
     QComboBox* centres_ = nullptr;
@@ -98,6 +99,7 @@ private:
     QLabel* measures_ = nullptr;
     QPushButton* png_ = nullptr;
     QPushButton* svg_ = nullptr;
+    QPushButton* shapes_ = nullptr;
 };
 
 }  // namespace quarzel::ui

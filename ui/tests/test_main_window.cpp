@@ -26,6 +26,7 @@
 #include "ui/polyhedron_view.hpp"
 #include "ui/report_view.hpp"
 #include "ui/settings_dialog.hpp"
+#include "ui/shape_table_dialog.hpp"
 #include "ui/tests/modal_helper.hpp"
 
 using namespace quarzel;
@@ -115,6 +116,7 @@ private slots:
     void SmallScreen_SiteTableShowsEveryColumn();
     void NewReport_StartsAtTheTop();
     void SettingsWithoutCalculation_ReportsStateTheirCalculationsThresholds();
+    void ShapesTable_FollowsViewSavesCsvOpensPolyhedron();
     void Screenshot();
     void Open_IncompleteFileOffersOccupancyAndAssignedStates();
 
@@ -965,6 +967,55 @@ void MainWindowTests::SettingsWithoutCalculation_ReportsStateTheirCalculationsTh
 // Not a check: with QUARZEL_SCREENSHOT=file.png (and QUARZEL_SCREENSHOT_CIF=structure) saves
 // a picture of the window after a detailed calculation with the polyhedron view open, for the
 // documentation; QUARZEL_SCREENSHOT_POLYHEDRON=file.png also saves the polyhedron view alone.
+void MainWindowTests::ShapesTable_FollowsViewSavesCsvOpensPolyhedron() {
+    QTemporaryDir dir;
+    QFile::copy(kExamples + "/perovskite_srtio3.cif", dir.filePath("srtio3.cif"));
+    QVERIFY(w_->OpenPath(dir.filePath("srtio3.cif")));
+    Button("CalculateButton")->click();
+    Button("PolyhedronViewButton")->click();
+    QVERIFY(!w_->shapeTableDialog());
+    w_->polyhedronPanel()->findChild<QPushButton*>("PolyhedronShapesButton")->click();
+    ShapeTableDialog* shapes = w_->shapeTableDialog();
+    QVERIFY(shapes && shapes->isVisible());
+    const Model& m = w_->model();
+    QCOMPARE(shapes->Table()->rowCount(), m.AClength);
+
+    // Saved as the command line's table: BOM, CR LF, the header, one line per centre.
+    chooser_->saveAnswer = dir.filePath("shapes.csv");
+    shapes->findChild<QPushButton*>("ShapeTableSaveButton")->click();
+    QCOMPARE(QFileInfo(chooser_->offered).fileName(), QString("srtio3-shapes-C.csv"));
+    QByteArray expected("\xEF\xBB\xBF");
+    for (const std::string& line : ShapeCsvLines(ShapeRowsOfSide(m, 1), ","))
+        expected += QByteArray::fromStdString(line) + "\r\n";
+    const QByteArray csv = ReadAll(dir.filePath("shapes.csv"));
+    QCOMPARE(csv, expected);
+    QCOMPARE(csv.count("\r\n"), m.AClength + 1);
+    QVERIFY(csv.contains(",Ti1,6,OC-6,0.000,"));
+    QVERIFY(csv.contains(",Sr1,12,CO-12,0.000,"));
+    QVERIFY(boxes_->texts.isEmpty());
+    // An unwritable place: one message naming the file, nothing left behind.
+    const QString bad = dir.filePath("missing/shapes.csv");
+    chooser_->saveAnswer = bad;
+    shapes->findChild<QPushButton*>("ShapeTableSaveButton")->click();
+    QCOMPARE(boxes_->texts.size(), 1);
+    QVERIFY(boxes_->texts.first().contains("shapes.csv"));
+    QVERIFY(!QFile::exists(bad));
+
+    // A double click on a row shows that centre's polyhedron.
+    const int sr = shapes->Table()->findItems("Sr1", Qt::MatchExactly).first()->row();
+    emit shapes->Table()->cellDoubleClicked(sr, 0);
+    QCOMPARE(w_->polyhedronPanel()->Canvas()->Scene().centre.label, QString("Sr1"));
+
+    // The anion-centred view: the anions' rows.
+    Button("ShowXCenteredButton")->click();
+    QCOMPARE(shapes->Table()->rowCount(), w_->model().AAlength);
+    QCOMPARE(shapes->Table()->item(0, 0)->text(), QString::fromStdString(w_->model().AA[1].Atomlabel));
+    // A new file: empty until it is calculated, nothing to save.
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    QCOMPARE(shapes->Table()->rowCount(), 0);
+    QVERIFY(!shapes->findChild<QPushButton*>("ShapeTableSaveButton")->isEnabled());
+}
+
 void MainWindowTests::Screenshot() {
     const QString out = qEnvironmentVariable("QUARZEL_SCREENSHOT");
     if (out.isEmpty()) QSKIP("set QUARZEL_SCREENSHOT to take the documentation picture");

@@ -7,11 +7,14 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QXmlStreamReader>
+#include <QLabel>
+#include <QTableWidget>
 #include <QtTest>
 
 #include "ui/core_bridge.hpp"
 #include "ui/polyhedron_scene.hpp"
 #include "ui/polyhedron_view.hpp"
+#include "ui/shape_table_dialog.hpp"
 
 using namespace quarzel;
 using namespace quarzel::ui;
@@ -54,6 +57,13 @@ QImage Picture(const PolyhedronCanvas& canvas, int& faces, QSize size = QSize(40
     return image;
 }
 
+// The value of a measure of the scene by its name, "" when absent.
+QString Measure(const PolyhedronScene& scene, const QString& name) {
+    for (const auto& [n, v] : scene.measures)
+        if (n == name) return v;
+    return {};
+}
+
 }  // namespace
 
 class PolyhedronViewTests : public QObject {
@@ -70,6 +80,10 @@ private slots:
     void MouseRotatesWheelZoomsResetRestores();
     void Export_PngAndSvg();
     void ElementOfLabel_Cases();
+    void ShapeMeasures_OfTheChosenCentre_data();
+    void ShapeMeasures_OfTheChosenCentre();
+    void ShapeMeasures_OnlyBondedLigandsAreVertices();
+    void ShapeTable_OneRowPerCentreOfTheView();
 
 private:
     Perovskite perovskite_;
@@ -258,6 +272,98 @@ void PolyhedronViewTests::ElementOfLabel_Cases() {
     for (const auto& c : cases) QCOMPARE(ElementOfLabel(c.label), QString(c.element));
     QVERIFY(ElementColour("O") != ElementColour("Mg"));
     QCOMPARE(ElementColour("Xx"), ElementColour("Xx"));
+}
+
+void PolyhedronViewTests::ShapeMeasures_OfTheChosenCentre_data() {
+    QTest::addColumn<QString>("centre");
+    QTest::addColumn<bool>("withGeometry");
+    QTest::addColumn<QString>("best");
+    QTest::addColumn<QString>("reference");
+    // Regular polyhedra: measure 0 against their own shape, <λ> 1 and σ² 0 against it; the
+    // shapes need the ligand positions only, so they are there without the geometry stages too.
+    QTest::newRow("TiO6 octahedron") << "Ti1" << true << "OC-6 (octahedron)" << "OC-6";
+    QTest::newRow("TiO6 without geometry") << "Ti1" << false << "OC-6 (octahedron)" << "OC-6";
+    QTest::newRow("SrO12 cuboctahedron") << "Sr1" << true << "CO-12 (cuboctahedron)" << "CO-12";
+}
+
+void PolyhedronViewTests::ShapeMeasures_OfTheChosenCentre() {
+    QFETCH(QString, centre);
+    QFETCH(bool, withGeometry);
+    QFETCH(QString, best);
+    QFETCH(QString, reference);
+    const int index = perovskite_.Centre(centre.toStdString());
+    QVERIFY(index > 0);
+    const PolyhedronScene scene = SceneFromModel(perovskite_.m, 1, index, withGeometry);
+    QCOMPARE(Measure(scene, "Best shape"), best + "  S = 0.000");
+    // The next shape is another one, clearly farther.
+    const QString next = Measure(scene, "Next shape");
+    QVERIFY2(!next.isEmpty() && !next.startsWith(reference + " "), qPrintable(next));
+    bool ok = false;
+    QVERIFY(next.section("S = ", 1).toDouble(&ok) > 1.0 && ok);
+    QCOMPARE(Measure(scene, "Quadratic elongation <λ>"), "1.0000 (" + reference + ")");
+    QCOMPARE(Measure(scene, "Bond-angle variance σ²"), QString("0.00 deg²"));
+    // Every ligand is a vertex of the shape: no separate count.
+    QVERIFY(Measure(scene, "Ligands in the shape").isEmpty());
+
+    // The info panel shows them.
+    PolyhedronPanel panel;
+    panel.SetScene(scene);
+    const QString text = panel.findChild<QLabel*>("PolyhedronMeasures")->text();
+    QVERIFY(text.contains("Best shape") && text.contains(best.toHtmlEscaped()));
+    QVERIFY(text.contains("Bond-angle variance"));
+}
+
+void PolyhedronViewTests::ShapeMeasures_OnlyBondedLigandsAreVertices() {
+    // Forsterite at the default radius: Mg1 has far neighbours of no bond weight; its shape is
+    // that of the six oxygens that bond, and the panel says how many ligands the shape has.
+    Model m;
+    SetDefaultSettings(m);
+    NullSink quiet;
+    QVERIFY(OpenStructure(m, (kExamples + "/forsterite.cif").toStdString(), quiet) && RunCalculation(m, quiet));
+    int mg = 0;
+    for (int i = 1; i <= m.AClength; ++i)
+        if (m.AC[i].Atomlabel == "Mg1") mg = i;
+    QVERIFY(mg > 0);
+    QVERIFY2(m.AC[mg].Coor > 6, qPrintable(QString::number(m.AC[mg].Coor)));
+    const PolyhedronScene scene = SceneFromModel(m, 1, mg, false);
+    QCOMPARE(Measure(scene, "Ligands in the shape"), QString("6"));
+    QVERIFY2(Measure(scene, "Best shape").startsWith("OC-6 (octahedron)  S = "), qPrintable(Measure(scene, "Best shape")));
+    QVERIFY(Measure(scene, "Quadratic elongation <λ>").endsWith(" (OC-6)"));
+}
+
+void PolyhedronViewTests::ShapeTable_OneRowPerCentreOfTheView() {
+    const Model& m = perovskite_.m;
+    for (int ca : {1, 2}) {
+        const std::vector<ShapeRow> rows = ShapeRowsOfSide(m, ca);
+        QCOMPARE(static_cast<int>(rows.size()), m.Length(ca));
+        ShapeTableDialog dialog;
+        dialog.SetRows(rows, "SrTiO3");
+        QTableWidget* table = dialog.Table();
+        QCOMPARE(table->rowCount(), m.Length(ca));
+        for (int i = 0; i < table->rowCount(); ++i) {
+            QCOMPARE(table->item(i, 0)->text(), QString::fromStdString(m.Side(ca)[i + 1].Atomlabel));
+            QCOMPARE(rows[static_cast<std::size_t>(i)].cation, ca == 1);
+        }
+    }
+    // The cations' rows: Ti1 octahedral and Sr1 cuboctahedral, both regular.
+    ShapeTableDialog dialog;
+    dialog.SetRows(ShapeRowsOfSide(m, 1), "SrTiO3");
+    QTableWidget* table = dialog.Table();
+    const QStringList expected[] = {{"Ti1", "6", "OC-6", "0.000"}, {"Sr1", "12", "CO-12", "0.000"}};
+    for (const QStringList& row : expected) {
+        const auto found = table->findItems(row[0], Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        const int r = found.first()->row();
+        for (int c = 1; c < row.size(); ++c) QCOMPARE(table->item(r, c)->text(), row[c]);
+        QCOMPARE(table->item(r, 6)->text(), QString("1.0000"));
+        QCOMPARE(table->item(r, 7)->text(), QString("0.00"));
+    }
+    // A double click on a row names its centre's record.
+    QSignalSpy activated(&dialog, &ShapeTableDialog::centreActivated);
+    const int sr = table->findItems("Sr1", Qt::MatchExactly).first()->row();
+    emit table->cellDoubleClicked(sr, 2);
+    QCOMPARE(activated.size(), 1);
+    QCOMPARE(activated.first().first().toInt(), perovskite_.Centre("Sr1"));
 }
 
 QTEST_MAIN(PolyhedronViewTests)
