@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "coordination/ligand_moves.hpp"
+#include "model/lattice_grid.hpp"
 #include "model/text_helpers.hpp"
 
 namespace quarzel {
@@ -178,145 +179,6 @@ std::vector<Candidate> PackCandidates(const Records& side, int count) {
     return out;
 }
 
-// One lattice image of a candidate: candidate j shifted by (tx, ty, tz).
-struct Image {
-    int j, tx, ty, tz;
-    bool operator<(const Image& o) const {
-        if (j != o.j) return j < o.j;
-        if (tx != o.tx) return tx < o.tx;
-        if (ty != o.ty) return ty < o.ty;
-        return tz < o.tz;
-    }
-};
-
-// Translations tried per axis: the candidate itself and its neighbours one cell away.
-constexpr int kMaxTrans = 1;
-// Coordinates beyond this are not binned (their cell index would not fit); such a set of
-// candidates is searched pair by pair.
-constexpr double kMaxBinnedCoordinate = 1e5;
-// Extra fractional margin of a grid look-up, far above the rounding of the coordinates, so the
-// grid always returns every image the exact test could accept.
-constexpr double kGridMargin = 1e-7;
-
-// Cell list of the candidates: the unit cell cut into n[0]·n[1]·n[2] bins, each at least as wide
-// as the typical search reach, so a centre looks only at the bins around it and the search grows
-// linearly with the cell. Every candidate lies in the bin of its coordinates brought into [0, 1);
-// a look-up walks the bins of the extended lattice and turns them back into translations.
-class CandidateGrid {
-public:
-    CandidateGrid(const std::vector<Candidate>& cand, const Metric& g, double reach) {
-        const int count = static_cast<int>(cand.size()) - 1;
-        const double h[3] = {g.ha, g.hb, g.hc};
-        usable_ = count > 0 && std::isfinite(reach) && reach > 0;
-        for (int a = 0; a < 3 && usable_; ++a) {
-            usable_ = h[a] > 0 && std::isfinite(h[a]);
-            h_[a] = h[a];
-        }
-        for (int j = 1; j <= count && usable_; ++j) {
-            const Candidate& c = cand[static_cast<std::size_t>(j)];
-            for (double v : {c.x, c.y, c.z})
-                if (!(std::fabs(v) < kMaxBinnedCoordinate)) usable_ = false;
-        }
-        if (!usable_) return;
-        // Bins no narrower than the reach, and not many more bins than candidates.
-        const double maxBins = 4.0 * count + 64;
-        for (int a = 0; a < 3; ++a) n_[a] = static_cast<int>(std::clamp(std::floor(h[a] / reach), 1.0, 1024.0));
-        while (static_cast<double>(n_[0]) * n_[1] * n_[2] > maxBins) {
-            int* widest = std::max_element(n_, n_ + 3);
-            *widest = std::max(1, *widest / 2);
-        }
-        const std::size_t bins = static_cast<std::size_t>(n_[0]) * static_cast<std::size_t>(n_[1]) * static_cast<std::size_t>(n_[2]);
-        start_.assign(bins + 1, 0);
-        std::vector<std::size_t> binOf(static_cast<std::size_t>(count) + 1, 0);
-        floors_.assign(static_cast<std::size_t>(count) + 1, {0, 0, 0});
-        lowFloor_ = {0, 0, 0};
-        highFloor_ = {0, 0, 0};
-        for (int j = 1; j <= count; ++j) {
-            const Candidate& c = cand[static_cast<std::size_t>(j)];
-            const double v[3] = {c.x, c.y, c.z};
-            std::size_t bin = 0;
-            for (int a = 0; a < 3; ++a) {
-                const double fl = std::floor(v[a]);
-                const int b = std::clamp(static_cast<int>(std::floor((v[a] - fl) * n_[a])), 0, n_[a] - 1);
-                auto& f = floors_[static_cast<std::size_t>(j)][static_cast<std::size_t>(a)];
-                f = static_cast<int>(fl);
-                if (j == 1 || f < lowFloor_[static_cast<std::size_t>(a)]) lowFloor_[static_cast<std::size_t>(a)] = f;
-                if (j == 1 || f > highFloor_[static_cast<std::size_t>(a)]) highFloor_[static_cast<std::size_t>(a)] = f;
-                bin = bin * static_cast<std::size_t>(n_[a]) + static_cast<std::size_t>(b);
-            }
-            binOf[static_cast<std::size_t>(j)] = bin;
-            ++start_[bin + 1];
-        }
-        for (std::size_t b = 0; b < bins; ++b) start_[b + 1] += start_[b];
-        members_.resize(static_cast<std::size_t>(count));
-        std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
-        for (int j = 1; j <= count; ++j) members_[fill[binOf[static_cast<std::size_t>(j)]]++] = j;
-    }
-
-    bool Usable() const { return usable_; }
-
-    // Appends every image (translations within ±kMaxTrans) that may lie within reach of the
-    // point (x, y, z); false when the point cannot be looked up (the caller then tries all).
-    bool Collect(double x, double y, double z, double reach, std::vector<Image>& out) const {
-        const double p[3] = {x, y, z};
-        if (!std::isfinite(reach)) return false;
-        int lo[3], hi[3];
-        for (int a = 0; a < 3; ++a) {
-            if (!(std::fabs(p[a]) < kMaxBinnedCoordinate)) return false;
-            const double w = (reach * (1 + kPreTestMargin) + kPreTestMargin) / h_[a] + kGridMargin;
-            const double first = std::floor((p[a] - w) * n_[a]);
-            const double last = std::floor((p[a] + w) * n_[a]);
-            // Only cells whose translation stays within ±kMaxTrans for some candidate.
-            const double minCell = static_cast<double>(lowFloor_[static_cast<std::size_t>(a)] - kMaxTrans) * n_[a];
-            const double maxCell = static_cast<double>(highFloor_[static_cast<std::size_t>(a)] + kMaxTrans + 1) * n_[a] - 1;
-            lo[a] = static_cast<int>(std::max(first, minCell));
-            hi[a] = static_cast<int>(std::min(last, maxCell));
-            if (lo[a] > hi[a]) return true;
-        }
-        for (int cx = lo[0]; cx <= hi[0]; ++cx) {
-            const auto [kx, bx] = Split(cx, n_[0]);
-            for (int cy = lo[1]; cy <= hi[1]; ++cy) {
-                const auto [ky, by] = Split(cy, n_[1]);
-                for (int cz = lo[2]; cz <= hi[2]; ++cz) {
-                    const auto [kz, bz] = Split(cz, n_[2]);
-                    const std::size_t bin = (static_cast<std::size_t>(bx) * static_cast<std::size_t>(n_[1]) + static_cast<std::size_t>(by)) * static_cast<std::size_t>(n_[2]) + static_cast<std::size_t>(bz);
-                    for (std::size_t e = start_[bin]; e < start_[bin + 1]; ++e) {
-                        const int j = members_[e];
-                        const auto& f = floors_[static_cast<std::size_t>(j)];
-                        const int tx = kx - f[0], ty = ky - f[1], tz = kz - f[2];
-                        if (std::abs(tx) > kMaxTrans || std::abs(ty) > kMaxTrans || std::abs(tz) > kMaxTrans) continue;
-                        out.push_back({j, tx, ty, tz});
-                    }
-                }
-            }
-        }
-        return true;
-    }
-
-private:
-    // Cell index of the extended lattice → (lattice translation, bin inside the unit cell).
-    static std::pair<int, int> Split(int cell, int n) {
-        const int k = cell >= 0 ? cell / n : -((-cell + n - 1) / n);
-        return {k, cell - k * n};
-    }
-
-    bool usable_ = false;
-    double h_[3] = {0, 0, 0};
-    int n_[3] = {1, 1, 1};
-    std::vector<std::size_t> start_;
-    std::vector<int> members_;
-    std::vector<std::array<int, 3>> floors_;
-    std::array<int, 3> lowFloor_{}, highFloor_{};
-};
-
-// Every image of every candidate, in search order, for the cases the grid cannot serve.
-void AllImages(int candidates, std::vector<Image>& out) {
-    for (int j = 1; j <= candidates; ++j)
-        for (int tx = -kMaxTrans; tx <= kMaxTrans; ++tx)
-            for (int ty = -kMaxTrans; ty <= kMaxTrans; ++ty)
-                for (int tz = -kMaxTrans; tz <= kMaxTrans; ++tz) out.push_back({j, tx, ty, tz});
-}
-
 // Stores ligand j of the opposite array, shifted by (tx, ty, tz), at position n of centre r.
 void StoreLigand(TAtoms& r, int n, const TAtoms& lig, int j, double d, double x, double y, double z,
                  int tx, int ty, int tz) {
@@ -349,7 +211,7 @@ double PairReach(const Model& m, const Acceptance& acc, const BondTypeTable* typ
 // translation), and each is tested exactly as the full search would.
 int SearchCentre(Model& m, int ca, int w, const Metric& g, const Acceptance& acc,
                  const BondTypeTable* types, const std::vector<Candidate>& cand,
-                 const CandidateGrid& grid, double pairReach, std::vector<Image>& images) {
+                 const LatticeGrid& grid, double pairReach, std::vector<LatticeImage>& images) {
     TAtoms& r = m.Side(ca)[static_cast<std::size_t>(w)];
     const Records& opp = m.Other(ca);
     const int candidates = static_cast<int>(cand.size()) - 1;
@@ -360,7 +222,7 @@ int SearchCentre(Model& m, int ca, int w, const Metric& g, const Acceptance& acc
     images.clear();
     if (!grid.Usable() || !grid.Collect(r.X, r.Y, r.Z, acc.Reach(pairReach, r.Nearest), images)) {
         images.clear();
-        AllImages(candidates, images);
+        AllLatticeImages(candidates, images);
     } else {
         std::sort(images.begin(), images.end());
     }
@@ -371,7 +233,7 @@ int SearchCentre(Model& m, int ca, int w, const Metric& g, const Acceptance& acc
     double maxDistance = 0;  // option 2 does not use it
     int limitOf = 0;         // the candidate maxDistance was set for
     bool bonded = true;
-    for (const Image& im : images) {
+    for (const LatticeImage& im : images) {
         const int j = im.j;
         const Candidate& lig = cand[static_cast<std::size_t>(j)];
         if (j != limitOf) {
@@ -512,7 +374,7 @@ bool GetDistances(Model& m, MessageSink& sink) {
         for (int j = 1; j <= m.TotACLength; ++j)
             if (m.AC[static_cast<std::size_t>(j)].AtomSymbol == kHydrogen) m.IsHydrogen = true;
 
-    std::vector<Image> images;
+    std::vector<LatticeImage> images;
     // Anion centres first: an anion failure hides any cation failure.
     for (int ca : {2, 1}) {
         const std::vector<Candidate> cand =
@@ -531,7 +393,9 @@ bool GetDistances(Model& m, MessageSink& sink) {
                 largest = std::max(largest, acc.Reach(pairReach, m.Side(ca)[static_cast<std::size_t>(w)].Nearest));
             binReach = largest;
         }
-        const CandidateGrid grid(cand, g, binReach);
+        std::vector<std::array<double, 3>> points(cand.size());
+        for (std::size_t j = 1; j < cand.size(); ++j) points[j] = {cand[j].x, cand[j].y, cand[j].z};
+        const LatticeGrid grid(points, {g.ha, g.hb, g.hc}, binReach);
         for (int w = 1; w <= m.Length(ca); ++w) {
             const int accepted = SearchCentre(m, ca, w, g, acc, typeTable, cand, grid, pairReach, images);
             TAtoms& r = m.Side(ca)[static_cast<std::size_t>(w)];
