@@ -138,7 +138,8 @@ void FillRow(const Model& m, int ca, FileOutcome& r) {
 
 }  // namespace
 
-FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::string& decimalSeparator) {
+FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::string& decimalSeparator,
+                        BVParmTableCache& tables) {
     FileOutcome r;
     r.path = f.path;
     r.row.file = f.path;
@@ -182,7 +183,7 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
     m.Omit = o.omitZeroWeight && !m.ExZeroW;
     m.AutoSave = false;
 
-    if (Status s = Calculate(m, LoadBVParmTable(m), sink); !s) return fail(s.message());
+    if (Status s = Calculate(m, tables.For(m), sink); !s) return fail(s.message());
     const int ca = m.ShowCations ? 1 : 2;
     r.bvSource = m.BVParmSource;
     FillRow(m, ca, r);
