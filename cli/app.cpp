@@ -71,11 +71,21 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << "quarzel-cli " << QUARZEL_VERSION << "\n";
         return kExitOk;
     }
-    std::vector<InputFile> files = CollectInputFiles(o.inputs);
+    std::vector<std::string> inputs = o.inputs;
+    for (const std::string& list : o.filesFrom) {
+        std::string error;
+        if (!ReadFileList(list, inputs, error)) {
+            err << "quarzel-cli: " << error << "\n";
+            return kExitUsage;
+        }
+    }
+    std::vector<InputFile> files = CollectInputFiles(inputs);
     if (files.empty()) {
         err << "quarzel-cli: No CIF file found.\n";
         return kExitFileFailed;
     }
+    // A part may be empty when there are more parts than files: nothing to do, no failure.
+    if (o.shardCount > 0) files = Shard(std::move(files), o.shardIndex, o.shardCount);
     if ((!o.csvFile.empty() || !o.jsonFile.empty()) && files.size() > 1) {
         err << "quarzel-cli: --csv and --json take one input file; " << files.size()
             << " were given (use --table for a summary of many).\n";
@@ -113,6 +123,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             err << "quarzel-cli: Cannot create the folder " << o.outDir << ".\n";
             return kExitUsage;
         }
+        if (o.resume) MarkComplete(files, o);
     }
     BatchIo io;
     io.out = &out;
@@ -123,7 +134,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (o.jobs == 0) io.availableMemory = AvailableMemory();
     BVParmTableCache tables;  // each bond-valence table read once per batch
     FileProcessor process = [&o, &decimalSeparator, &tables](const InputFile& f) {
-        return ProcessFile(f, o, decimalSeparator, tables);
+        return ProcessFile(f, o, decimalSeparator, &tables);
     };
     return RunBatch(files, o, process, io);
 }

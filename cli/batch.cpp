@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -11,7 +12,14 @@
 #include <mutex>
 #include <new>
 #include <ostream>
+#include <sstream>
 #include <thread>
+
+#include <nlohmann/json.hpp>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "cli/progress.hpp"
 #include "cli/summary_table.hpp"
@@ -74,10 +82,185 @@ FileOutcome Failed(const InputFile& f, const std::string& message) {
 }
 
 // Runs the processor, turning anything it throws into a failure of that file.
-FileOutcome RunOne(const InputFile& f, const FileProcessor& process) {
-    if (!f.error.empty()) return Failed(f, f.error);
+FileOutcome Guarded(const InputFile& f, const FileProcessor& process) {
     try {
-        FileOutcome r = process(f);
+        return process(f);
+    } catch (const std::bad_alloc&) {
+        // Named as RunOne names it, so that the file is tried again alone (also from a child process).
+        return Failed(f, "Not enough memory for this file (std::bad_alloc).");
+    } catch (const std::exception& e) {
+        return Failed(f, std::string("Internal error: ") + e.what());
+    } catch (...) {
+        return Failed(f, "Internal error.");
+    }
+}
+
+nlohmann::json OptNum(const std::optional<double>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
+nlohmann::json OptInt(const std::optional<int>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
+std::optional<double> GetNum(const nlohmann::json& j) {
+    return j.is_null() ? std::nullopt : std::optional<double>(j.get<double>());
+}
+std::optional<int> GetInt(const nlohmann::json& j) {
+    return j.is_null() ? std::nullopt : std::optional<int>(j.get<int>());
+}
+
+// The outcome as bytes for the pipe from a child process, and back. Texts are bytes here
+// (labels from the file need not be UTF-8), so they travel as arrays of byte values.
+nlohmann::json Bytes(const std::string& s) {
+    nlohmann::json a = nlohmann::json::array();
+    for (unsigned char c : s) a.push_back(c);
+    return a;
+}
+std::string FromBytes(const nlohmann::json& a) {
+    std::string s;
+    for (const auto& c : a) s += static_cast<char>(c.get<int>());
+    return s;
+}
+nlohmann::json BytesList(const std::vector<std::string>& v) {
+    nlohmann::json a = nlohmann::json::array();
+    for (const auto& s : v) a.push_back(Bytes(s));
+    return a;
+}
+std::vector<std::string> FromBytesList(const nlohmann::json& a) {
+    std::vector<std::string> v;
+    for (const auto& s : a) v.push_back(FromBytes(s));
+    return v;
+}
+
+std::string Serialize(const FileOutcome& r) {
+    const TableRow& t = r.row;
+    nlohmann::json j = {
+        {"ok", r.ok}, {"error", Bytes(r.error)}, {"warnings", BytesList(r.warnings)},
+        {"bvSource", Bytes(r.bvSource)}, {"report", Bytes(r.report)}, {"written", BytesList(r.written)},
+        {"rowOk", t.ok}, {"message", Bytes(t.message)}, {"formula", Bytes(t.formula)},
+        {"sites", OptInt(t.sites)}, {"iterations", OptInt(t.iterations)},
+        {"mapdCations", OptNum(t.mapdCations)}, {"mapdAnions", OptNum(t.mapdAnions)},
+        {"mapdBVSCations", OptNum(t.mapdBVSCations)}, {"mapdBVSAnions", OptNum(t.mapdBVSAnions)},
+        {"gii", OptNum(t.gii)}, {"chargeError", OptNum(t.chargeError)}, {"rowBvSource", Bytes(t.bvSource)}};
+    const std::vector<std::uint8_t> cbor = nlohmann::json::to_cbor(j);
+    return std::string(cbor.begin(), cbor.end());
+}
+
+FileOutcome Deserialize(const InputFile& f, const std::string& bytes) {
+    nlohmann::json j = nlohmann::json::from_cbor(bytes);
+    FileOutcome r;
+    r.path = f.path;
+    r.ok = j.at("ok").get<bool>();
+    r.error = FromBytes(j.at("error"));
+    r.warnings = FromBytesList(j.at("warnings"));
+    r.bvSource = FromBytes(j.at("bvSource"));
+    r.report = FromBytes(j.at("report"));
+    r.written = FromBytesList(j.at("written"));
+    TableRow& t = r.row;
+    t.file = f.path;
+    t.ok = j.at("rowOk").get<bool>();
+    t.message = FromBytes(j.at("message"));
+    t.formula = FromBytes(j.at("formula"));
+    t.sites = GetInt(j.at("sites"));
+    t.iterations = GetInt(j.at("iterations"));
+    t.mapdCations = GetNum(j.at("mapdCations"));
+    t.mapdAnions = GetNum(j.at("mapdAnions"));
+    t.mapdBVSCations = GetNum(j.at("mapdBVSCations"));
+    t.mapdBVSAnions = GetNum(j.at("mapdBVSAnions"));
+    t.gii = GetNum(j.at("gii"));
+    t.chargeError = GetNum(j.at("chargeError"));
+    t.bvSource = FromBytes(j.at("rowBvSource"));
+    return r;
+}
+
+std::string SecondsText(double s) {
+    std::ostringstream t;
+    t << s;
+    return t.str();
+}
+
+// --timeout: the file runs in a child process of its own, which sends its outcome back through a
+// pipe. A child that overruns the time is killed; one that dies (a crash) fails only its file.
+FileOutcome InChild(const InputFile& f, const FileProcessor& process, double timeout) {
+    int fds[2];
+    if (pipe(fds) != 0) return Failed(f, "Internal error: no pipe for the calculation process.");
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return Failed(f, "Internal error: the calculation process could not be started.");
+    }
+    if (pid == 0) {
+        // Other threads fork children of their own at the same time: keep only this child's
+        // write end (as descriptor 3), so that no child holds another's pipe open past its end.
+        int w = fds[1];
+        if (w != 3) {
+            if (dup2(w, 3) < 0) _exit(3);
+            w = 3;
+        }
+        if (close_range(4, ~0U, 0) != 0)
+            for (int fd = 4; fd < 65536; ++fd) close(fd);
+        int status = 0;
+        try {
+            std::string bytes = Serialize(Guarded(f, process));
+            for (std::size_t done = 0; done < bytes.size();) {
+                ssize_t n = write(w, bytes.data() + done, bytes.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    status = 3;
+                    break;
+                }
+                done += static_cast<std::size_t>(n);
+            }
+        } catch (...) {
+            status = 3;
+        }
+        _exit(status);
+    }
+    close(fds[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    std::string bytes;
+    bool timedOut = false;
+    char buf[65536];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd p{fds[0], POLLIN, 0};
+        int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left.count() + 1, 1000 * 60 * 60)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) continue;  // the loop head decides whether time is up
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // the child has closed its end: finished or dead
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    if (timedOut) kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timedOut) return Failed(f, "Time-out: the calculation took longer than " + SecondsText(timeout) + " s.");
+    if (WIFSIGNALED(status))
+        return Failed(f, "The calculation ended abnormally (signal " + std::to_string(WTERMSIG(status)) + ").");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || bytes.empty())
+        return Failed(f, "The calculation ended abnormally (exit status " +
+                             std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ").");
+    try {
+        return Deserialize(f, bytes);
+    } catch (const std::exception& e) {
+        return Failed(f, std::string("Internal error: ") + e.what());
+    }
+}
+
+FileOutcome RunOne(const InputFile& f, const FileProcessor& process, double timeout) {
+    if (!f.error.empty()) return Failed(f, f.error);
+    if (f.skip) {
+        FileOutcome r;
+        r.path = r.row.file = f.path;
+        r.ok = r.row.ok = r.row.skipped = true;
+        r.row.message = "Reports complete; not calculated again (--resume).";
+        return r;
+    }
+    try {
+        FileOutcome r = timeout > 0 ? InChild(f, process, timeout) : Guarded(f, process);
         r.path = f.path;
         r.row.file = f.path;
         r.row.ok = r.ok;
@@ -188,11 +371,11 @@ int RunBatch(const std::vector<InputFile>& files, const CliOptions& o, const Fil
                 i = claimed++;
             }
             gate.EnterShared();
-            FileOutcome r = RunOne(files[i], process);
+            FileOutcome r = RunOne(files[i], process, o.timeout);
             gate.LeaveShared();
             if (r.outOfMemory && stopSignal() == 0) {
                 gate.EnterAlone();
-                r = RunOne(files[i], process);
+                r = RunOne(files[i], process, o.timeout);
                 gate.LeaveAlone();
             }
             std::lock_guard<std::mutex> lock(mu);

@@ -119,7 +119,11 @@ std::string ReportPath(const Model& m, const CliOptions& o, int kind) {
     return AutosavePath(m, kind);
 }
 
-void FillRow(const Model& m, int ca, FileOutcome& r) {
+}  // namespace
+
+void FillTableRow(const Model& m, FileOutcome& r) {
+    const int ca = m.ShowCations ? 1 : 2;
+    r.bvSource = m.BVParmSource;
     TableRow& row = r.row;
     row.formula = ElimEndBlanks(m.StructureFormula);
     row.sites = m.AClength + m.AAlength;
@@ -136,10 +140,45 @@ void FillRow(const Model& m, int ca, FileOutcome& r) {
     row.bvSource = m.BVParmSource;
 }
 
-}  // namespace
+std::string CalculateRead(Model& m, const CliOptions& o, RecordingSink& sink, std::size_t& seen, FileOutcome& r,
+                          BVParmTableCache* tables) {
+    SettingsEntries e = o.settings;
+    std::vector<std::string> notes;
+    if (e.ThresOption == 1)
+        if (Status s = PrepareBondTypes(m, o, e, sink, notes); !s) return s.message();
+    if (e.ThresOption == 2)
+        if (Status s = PreparePerCentre(m, o, e, sink, notes); !s) return s.message();
+    TakeWarnings(sink, seen, r);
+    for (auto& n : notes) r.warnings.push_back(n);
+    if (std::string msg = ApplySettings(m, e); !msg.empty()) return msg;
+    m.ShowCations = !o.anionView;
+    m.DetailedResults = o.detailed;
+    m.Omit = o.omitZeroWeight && !m.ExZeroW;
+    m.AutoSave = false;
+    const BVParmTable loaded = tables ? BVParmTable{} : LoadBVParmTable(m);
+    if (Status s = Calculate(m, tables ? tables->For(m) : loaded, sink); !s) return s.message();
+    FillTableRow(m, r);
+    return "";
+}
+
+void MarkComplete(std::vector<InputFile>& files, const CliOptions& o) {
+    std::vector<int> kinds = {ReportKind(o, false)};
+    if (o.geometry) kinds.push_back(ReportKind(o, true));
+    for (InputFile& f : files) {
+        if (!f.error.empty()) continue;
+        bool complete = true;
+        for (int kind : kinds) {
+            std::error_code ec;
+            const fs::path report = fs::path(o.outDir) / (CifTitle(f.path) + ReportSuffix(kind));
+            // More than the byte-order mark: a report has at least its title lines.
+            if (!fs::is_regular_file(report, ec) || fs::file_size(report, ec) <= 3 || ec) complete = false;
+        }
+        f.skip = complete;
+    }
+}
 
 FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::string& decimalSeparator,
-                        BVParmTableCache& tables) {
+                        BVParmTableCache* tables) {
     FileOutcome r;
     r.path = f.path;
     r.row.file = f.path;
@@ -169,24 +208,8 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
         return r;
     }
 
-    SettingsEntries e = o.settings;
-    std::vector<std::string> notes;
-    if (e.ThresOption == 1)
-        if (Status s = PrepareBondTypes(m, o, e, sink, notes); !s) return fail(s.message());
-    if (e.ThresOption == 2)
-        if (Status s = PreparePerCentre(m, o, e, sink, notes); !s) return fail(s.message());
-    TakeWarnings(sink, seen, r);
-    for (auto& n : notes) r.warnings.push_back(n);
-    if (std::string msg = ApplySettings(m, e); !msg.empty()) return fail(msg);
-    m.ShowCations = !o.anionView;
-    m.DetailedResults = o.detailed;
-    m.Omit = o.omitZeroWeight && !m.ExZeroW;
-    m.AutoSave = false;
-
-    if (Status s = Calculate(m, tables.For(m), sink); !s) return fail(s.message());
+    if (std::string msg = CalculateRead(m, o, sink, seen, r, tables); !msg.empty()) return fail(msg);
     const int ca = m.ShowCations ? 1 : 2;
-    r.bvSource = m.BVParmSource;
-    FillRow(m, ca, r);
     const int kind = ReportKind(o, false);
     ReportLines report = LoadResults(m, kind, sink);
     TakeWarnings(sink, seen, r);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 #include <system_error>
@@ -70,6 +72,40 @@ std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& inputs)
         if (seen.insert(key).second) unique.push_back(std::move(f));
     }
     return unique;
+}
+
+bool ReadFileList(const std::string& list, std::vector<std::string>& paths, std::string& error) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (list != "-") {
+        file.open(list, std::ios::binary);
+        if (!file) {
+            error = "Cannot read the file list " + list + ".";
+            return false;
+        }
+        in = &file;
+    }
+    std::string line;
+    while (std::getline(*in, line)) {
+        std::size_t b = line.find_first_not_of(" \t\r");
+        if (b == std::string::npos) continue;
+        std::size_t e = line.find_last_not_of(" \t\r");
+        paths.push_back(line.substr(b, e - b + 1));
+    }
+    if (in->bad()) {
+        error = "Cannot read the file list " + (list == "-" ? std::string("from standard input") : list) + ".";
+        return false;
+    }
+    return true;
+}
+
+std::vector<InputFile> Shard(std::vector<InputFile> files, int index, int count) {
+    std::stable_sort(files.begin(), files.end(),
+                     [](const InputFile& a, const InputFile& b) { return a.path < b.path; });
+    std::vector<InputFile> part;
+    for (std::size_t i = static_cast<std::size_t>(index - 1); i < files.size(); i += static_cast<std::size_t>(count))
+        part.push_back(std::move(files[i]));
+    return part;
 }
 
 void MarkNameClashes(std::vector<InputFile>& files, const std::string& outDir) {

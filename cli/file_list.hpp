@@ -9,7 +9,17 @@ namespace quarzel::cli {
 struct InputFile {
     std::string path;   // as given, or found in a given folder
     std::string error;  // "" when the path can be read as a file
+    bool skip = false;  // --resume: its reports are complete, it is not calculated again
 };
+
+// Reads a --files-from list ("-" = standard input): one path per line, CR LF or LF, blank lines
+// and surrounding blanks ignored. Returns false with a message when the list cannot be read.
+bool ReadFileList(const std::string& list, std::vector<std::string>& paths, std::string& error);
+
+// The index-th (1..count) of count parts of the files sorted by path: every count-th file,
+// beginning with the index-th, so that the parts are of nearly equal size and together hold
+// every file exactly once.
+std::vector<InputFile> Shard(std::vector<InputFile> files, int index, int count);
 
 // Expands the command-line inputs in order: a file stays as it is (whatever its extension), a
 // folder gives every *.cif file below it (extension in any letter case) sorted by path, a path

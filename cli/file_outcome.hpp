@@ -14,6 +14,7 @@ namespace quarzel::cli {
 struct TableRow {
     std::string file;
     bool ok = false;
+    bool skipped = false;  // --resume found its reports complete
     bool notRun = false;  // the run was interrupted before this file was started
     std::string message;  // the error message of a failed file; "" when it succeeded
     std::string formula;

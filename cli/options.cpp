@@ -72,6 +72,21 @@ bool ParseOxidation(const std::string& text, std::vector<OxidationOption>& out, 
     return true;
 }
 
+bool ParseShard(const std::string& text, int& index, int& count) {
+    std::size_t slash = text.find('/');
+    if (slash == std::string::npos) return false;
+    auto whole = [](const std::string& t, int& v) {
+        auto res = std::from_chars(t.data(), t.data() + t.size(), v);
+        return !t.empty() && res.ec == std::errc() && res.ptr == t.data() + t.size();
+    };
+    int i = 0, n = 0;
+    if (!whole(text.substr(0, slash), i) || !whole(text.substr(slash + 1), n) || n < 1 || i < 1 || i > n)
+        return false;
+    index = i;
+    count = n;
+    return true;
+}
+
 ParseResult ParseArgs(const std::vector<std::string>& args) {
     ParseResult r;
     CliOptions& o = r.options;
@@ -170,6 +185,28 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
             }
         }
         else if (a == "--progress") ok = flag(o.progress);
+        else if (a == "--files-from") {
+            std::string v;
+            if ((ok = need(v))) {
+                if (v.empty()) r.error = "Option --files-from needs a file name or - for standard input.";
+                else o.filesFrom.push_back(v);
+            }
+        }
+        else if (a == "--shard") {
+            std::string v;
+            if ((ok = need(v)) && !ParseShard(v, o.shardIndex, o.shardCount))
+                r.error = "Invalid --shard '" + v + "': expected I/N with 1 <= I <= N, e.g. 3/10.";
+        }
+        else if (a == "--resume") ok = flag(o.resume);
+        else if (a == "--timeout") {
+            std::string v;
+            double t = 0;
+            if ((ok = need(v))) {
+                if (!ReadSettingNumber(v, t) || t <= 0 || t > 1e7)
+                    r.error = "Invalid --timeout '" + v + "': give the seconds per file, a number above 0.";
+                else o.timeout = t;
+            }
+        }
         else if (a == "--threshold-mode") {
             std::string v;
             if ((ok = need(v))) {
@@ -284,12 +321,16 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
     for (const auto& bt : o.bondTypes) check.BondTypes.push_back({bt.cation, bt.anion, bt.length});
     r.error = ValidateSettings(check);
     if (!r.error.empty()) return r;
-    if (o.inputs.empty()) {
+    if (o.inputs.empty() && o.filesFrom.empty()) {
         r.error = "No input file given (see --help).";
         return r;
     }
     if (o.save && !o.outDir.empty()) {
         r.error = "Use either --save (reports beside each CIF) or --out DIR, not both.";
+        return r;
+    }
+    if (o.resume && o.outDir.empty()) {
+        r.error = "--resume needs --out DIR (the folder whose reports are checked).";
         return r;
     }
     if (!o.tableFile.empty()) {
@@ -386,6 +427,16 @@ Running
                            is tried again alone
   --progress               show progress on standard error even when it is no terminal
                            (shown by default on a terminal when there is more than one file)
+
+Batch schedulers (job arrays, GNU parallel; see docs/command-line.md)
+  --files-from LIST        read input paths from LIST, one per line (- for standard input);
+                           empty lines are ignored
+  --shard I/N              calculate only the I-th of N parts (1 <= I <= N) of the input files
+                           sorted by path; the N parts together hold every file exactly once
+  --resume                 skip files whose reports in --out DIR are complete (table status
+                           "skipped"); files without complete reports are calculated
+  --timeout SECONDS        stop a file after SECONDS and report it as failed; each file then
+                           runs in a process of its own, so a crash fails only that file
   -h, --help               this text
   --version                the program version
 

@@ -48,6 +48,12 @@ struct CliOptions {
     // How it runs.
     int jobs = 0;                 // --jobs N; 0 = number of cores
     bool progress = false;        // --progress: progress on stderr even when it is no terminal
+    // Batch schedulers (job arrays, GNU parallel).
+    std::vector<std::string> filesFrom;  // --files-from LIST: one path per line, "-" = stdin
+    int shardIndex = 0;                  // --shard I/N: the I-th (1..N) of N parts; 0 = all files
+    int shardCount = 0;
+    bool resume = false;                 // --resume: skip files whose reports in --out are complete
+    double timeout = 0;                  // --timeout SECONDS per file; 0 = none
     // Calculation settings, as entered (validated by ValidateSettings).
     SettingsEntries settings;
     std::vector<BondTypeOption> bondTypes;  // --bond-type, applied to the file's bond-type table
@@ -79,6 +85,8 @@ std::string HelpText();
 
 // "Si:O=1.80" -> {"(Si)", "(O)", "1.80"}; mixed species as "Fe-Mg:O=2.2". False when malformed.
 bool ParseBondType(const std::string& text, BondTypeOption& out);
+// "3/10" -> index 3, count 10; false unless 1 <= index <= count.
+bool ParseShard(const std::string& text, int& index, int& count);
 // "Si=4,O=-2" -> pairs; false (with a message) when malformed.
 bool ParseOxidation(const std::string& text, std::vector<OxidationOption>& out, std::string& error);
 

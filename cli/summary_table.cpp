@@ -24,7 +24,9 @@ std::string Quote(const std::string& field, const std::string& sep) {
     return q + "\"";
 }
 
-std::string Status(const TableRow& r) { return r.ok ? "ok" : (r.notRun ? "not run" : "error"); }
+std::string Status(const TableRow& r) {
+    return r.skipped ? "skipped" : r.ok ? "ok" : (r.notRun ? "not run" : "error");
+}
 
 bool IsJsonl(const std::string& path) {
     std::string ext = path.size() >= 6 ? path.substr(path.size() - 6) : "";

@@ -7,7 +7,7 @@ scripts/install-deps.sh
 
 BUILD_DIR=${QUARZEL_BUILD_DIR:-build/release}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARZEL_BUILD_GUI=ON \
-      -DQUARZEL_BUILD_TESTS=OFF >/dev/null
+      -DQUARZEL_BUILD_TESTS=OFF -DQUARZEL_BUILD_PYTHON=ON -DPython_EXECUTABLE=/usr/bin/python3 >/dev/null
 cmake --build "$BUILD_DIR" -j "$(nproc)"
 
 EXAMPLE=${1:-examples/rutile.cif}

@@ -1,0 +1,173 @@
+"""The quarzel module against quarzel-cli: same documents, reports, messages."""
+
+import copy
+import threading
+
+import numpy
+import pytest
+
+import quarzel
+from conftest import EXAMPLES, cli_json, run_cli
+
+
+@pytest.mark.parametrize("view", ["cation", "anion"])
+@pytest.mark.parametrize("example", EXAMPLES, ids=lambda p: p.stem)
+def test_result_equals_the_cli_document_and_report(example, view, tmp_path):
+    s = quarzel.read(example)
+    r = quarzel.calculate(s, view=view)
+    assert r.to_dict() == cli_json(example, tmp_path, "--view", view)
+    shown = run_cli("--view", view, example, cwd=tmp_path)
+    assert shown.returncode == 0, shown.stderr
+    assert _without_times(r.report()) == _without_times(shown.stdout)
+
+
+def _without_times(text):
+    return "\n".join(l for l in text.split("\n") if "Elapsed time:" not in l)
+
+
+def test_settings_and_geometry_reach_the_calculation_as_on_the_command_line(tmp_path):
+    example = next(p for p in EXAMPLES if p.stem == "forsterite")
+    s = quarzel.read(example)
+    r = quarzel.calculate(s, view="anion", detailed=True, geometry=True, max_radius=3.5, chardi=True,
+                          end_condition="max-delta", end_limit=0.001)
+    doc = cli_json(example, tmp_path, "--view", "anion", "--detailed", "--geometry", "--max-radius", "3.5",
+                   "--chardi", "--end-condition", "max-delta", "--end-limit", "0.001")
+    assert r.to_dict() == doc
+    assert r.settings["chardi2015"] and r.settings["max_radius"] == 3.5
+    assert all(g is not None for g in r.geometry())
+    shown = run_cli("--view", "anion", "--detailed", "--geometry", "--max-radius", "3.5", "--chardi",
+                    "--end-condition", "max-delta", "--end-limit", "0.001", example, cwd=tmp_path)
+    assert _without_times(r.report()) == _without_times(shown.stdout)
+    # The report files hold the same lines (with a byte-order mark and CR LF).
+    saved = run_cli("-q", "--view", "anion", "--detailed", "--geometry", "--max-radius", "3.5", "--chardi",
+                    "--end-condition", "max-delta", "--end-limit", "0.001", "--out", tmp_path / "out", example,
+                    cwd=tmp_path)
+    assert saved.returncode == 0, saved.stderr
+    for kind, suffix in ((3, "-AC-D.out"), (7, "-AC-D.pol")):
+        text = (tmp_path / "out" / (example.stem + suffix)).read_bytes().decode("utf-8")
+        assert text.startswith("\ufeff")
+        assert _without_times(r.report(kind)) == _without_times(text[1:].replace("\r\n", "\n"))
+    # The charge report of the same view is still there; the other view's is refused.
+    assert r.report("detailed") == r.report(3)
+    with pytest.raises(ValueError, match="cation-centred view"):
+        r.report(1)
+
+
+def test_bond_types_and_coordination_given_as_python_objects(tmp_path):
+    example = next(p for p in EXAMPLES if p.stem == "alpha_quartz")
+    s = quarzel.read(example)
+    a = quarzel.calculate(s, bond_type={("Si", "O"): 1.7})
+    assert a.to_dict() == cli_json(example, tmp_path, "--bond-type", "Si:O=1.7")
+    b = quarzel.calculate(s, coordination={"Si1": 4})
+    assert b.to_dict() == cli_json(example, tmp_path, "--coordination", "Si1=4")
+
+
+# Settings refused with the command line's message: keyword arguments, the same options.
+REFUSED = [
+    ({"max_radius": 6}, ["--max-radius", "6"]),
+    ({"max_radius": "four"}, ["--max-radius", "four"]),
+    ({"hydrogen_radius": "x"}, ["--hydrogen-radius", "x"]),
+    ({"min_dihedral": 120}, ["--min-dihedral", "120"]),
+    ({"split_distance": 2.5}, ["--split-distance", "2.5"]),
+    ({"end_condition": "max-delta", "end_limit": "none"}, ["--end-condition", "max-delta", "--end-limit", "none"]),
+    ({"end_limit": "-"}, ["--end-limit", "-"]),
+    ({"bond_type": {"Si:O": "long"}}, ["--bond-type", "Si:O=long"]),
+    ({"threshold_mode": "polyhedron", "nearest_limit": True}, ["--threshold-mode", "polyhedron", "--nearest-limit"]),
+    ({"end_condition": "forever"}, ["--end-condition", "forever"]),
+]
+
+
+@pytest.mark.parametrize("kwargs,args", REFUSED, ids=[str(k) for k, _ in REFUSED])
+def test_refused_settings_raise_the_command_line_message(kwargs, args, tmp_path):
+    s = quarzel.read(EXAMPLES[0])
+    with pytest.raises(quarzel.SettingsError) as e:
+        quarzel.calculate(s, **kwargs)
+    assert isinstance(e.value, ValueError)
+    cli = run_cli(*args, EXAMPLES[0], cwd=tmp_path)
+    assert cli.returncode == 2
+    assert cli.stderr.splitlines()[0] == "quarzel-cli: " + str(e.value)
+
+
+def test_missing_bond_valence_file_is_refused_as_on_the_command_line(tmp_path):
+    with pytest.raises(quarzel.SettingsError) as e:
+        quarzel.calculate(quarzel.read(EXAMPLES[0]), bvparm=tmp_path / "none.cif")
+    cli = run_cli("--bvparm", tmp_path / "none.cif", EXAMPLES[0], cwd=tmp_path)
+    assert cli.stderr == "quarzel-cli: " + str(e.value) + "\n"
+
+
+def test_unknown_keyword_is_a_type_error():
+    with pytest.raises(TypeError, match="max_raduis"):
+        quarzel.calculate(quarzel.read(EXAMPLES[0]), max_raduis=3)
+
+
+def test_text_and_bytes_read_like_the_file():
+    path = EXAMPLES[0]
+    from_file = quarzel.calculate(quarzel.read(path)).to_dict()
+    for given in (path.read_text(encoding="utf-8"), path.read_bytes()):
+        doc = quarzel.calculate(quarzel.read(given, name=path.stem)).to_dict()
+        assert doc["title"] == path.stem
+        for key in ("results", "sites", "cation_polyhedra", "anion_polyhedra"):
+            assert doc[key] == from_file[key]
+
+
+READ_FAILURES = [
+    ("data_x\n_cell_length_a ?\n", "Invalid unit-cell parameters."),
+    ("data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+     "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+     "_atom_site_fract_z\nNa1 Na+ 0.0 0.0 0.0\n", "Error reading occupancies."),
+]
+
+
+@pytest.mark.parametrize("text,message", READ_FAILURES)
+def test_reader_failures_raise_read_error_with_the_message(text, message):
+    with pytest.raises(quarzel.ReadError, match=message.replace(".", r"\.")):
+        quarzel.read(text)
+
+
+def test_missing_file_and_missing_charges():
+    with pytest.raises(FileNotFoundError):
+        quarzel.read("no/such/file.cif")
+    text = (next(p for p in EXAMPLES if p.stem == "halite")).read_text(encoding="utf-8")
+    neutral = text.replace("Na+", "Na").replace("Cl-", "Cl")
+    if neutral != text:
+        with pytest.raises(quarzel.ReadError, match="Error reading charges"):
+            quarzel.read(neutral)
+        s = quarzel.read(neutral, oxidation={"Na": 1, "Cl": -1})
+        assert quarzel.calculate(s).results["charge_error"] == pytest.approx(0, abs=1e-9)
+
+
+def test_sites_table_and_arrays_follow_the_document():
+    r = quarzel.calculate(quarzel.read(next(p for p in EXAMPLES if p.stem == "olivine_fe_mg")))
+    doc = r.to_dict()
+    table = r.sites_table()
+    assert list(table["label"]) == [s["label"] for s in doc["sites"]]
+    arrays = r.arrays()
+    econ = {c["label"]: c["econ"] for c in doc["cation_polyhedra"] + doc["anion_polyhedra"]}
+    assert arrays["econ"].dtype == numpy.float64
+    assert arrays["econ"].tolist() == [econ[s["label"]] for s in doc["sites"]]
+    assert arrays["charge"].tolist() == [s["charge"] for s in doc["sites"]]
+    assert r.gii == doc["results"]["gii"]
+    assert r.formulas["structure"] == doc["results"]["structure_formula"]
+    assert r.polyhedra == doc["cation_polyhedra"]
+
+
+def test_threads_share_one_structure_and_get_the_same_results():
+    s = quarzel.read(next(p for p in EXAMPLES if p.stem == "topaz"))
+    expected = quarzel.calculate(s).to_dict()
+    got = [None] * 4
+
+    def work(i):
+        got[i] = quarzel.calculate(s).to_dict()
+
+    threads = [threading.Thread(target=work, args=(i,)) for i in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert got == [expected] * 4
+
+
+def test_failed_calculation_raises_calculation_error():
+    s = quarzel.read(next(p for p in EXAMPLES if p.stem == "rutile"))
+    with pytest.raises(quarzel.CalculationError, match="Maximum coordination radius too low"):
+        quarzel.calculate(s, max_radius=0.5)
