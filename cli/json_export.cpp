@@ -1,7 +1,10 @@
 // Every result of one calculated structure as one JSON document (layout in docs/json-schema.md).
 #include "cli/json_export.hpp"
 
+#include <algorithm>
 #include <string>
+
+#include "model/text_helpers.hpp"
 
 namespace quarzel::cli {
 
@@ -117,7 +120,11 @@ J Geometry(const TAtoms& a) {
     for (int k = 1; k <= a.Coor; ++k) cd.push_back(Num(a.BondCenDist[k]));
     g["centroid_ligand_distances"] = cd;
     J faces = J::array();
-    for (int k = 1; k <= a.FacesNo; ++k) faces.push_back(a.Faces[k]);
+    // Faces holds the report's lines: each face, then one blank line per extra triangle of a
+    // face with more than three vertices. Every face is written, the blank lines are not.
+    const int lines = std::max(a.FacesNo, a.DispFacesNo);
+    for (int k = 1; k <= lines; ++k)
+        if (!ElimBlanks(a.Faces[k]).empty()) faces.push_back(a.Faces[k]);
     g["faces"] = faces;
     J tri = J::array();
     for (int k = 1; k <= a.VolFaces; ++k) {

@@ -3,17 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <array>
-#include <limits>
 #include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "coordination/ligand_moves.hpp"
-#include "model/lattice_grid.hpp"
 #include "model/text_helpers.hpp"
 
 namespace quarzel {
@@ -21,7 +17,8 @@ namespace quarzel {
 namespace {
 
 // Atoms closer than this to a centre of the same kind are the centre itself or a split position;
-// the nearest-central-atom limit ignores them and, when that limit is on, so does the search.
+// the nearest-central-atom limit ignores them and, when that limit is on, so does the search
+// (except for bonds of hydrogen, which are shorter than this).
 constexpr double kSelfDistance = 1.0;
 // Per-centre thresholds (manual coordination) accept a distance up to the chosen one plus this,
 // so that the ligand whose distance was chosen is kept despite rounding.
@@ -84,6 +81,37 @@ bool MayReach(double d, double h, double limit) {
     return std::fabs(d) * h <= limit * (1 + kPreTestMargin) + kPreTestMargin;
 }
 
+// The lattice translations t along one axis that can bring a partner at fractional difference
+// b (centre minus partner) within limit: |b - t|·h <= limit. A point within limit lies within
+// limit/h lattice planes, however short the cell edge is; a cell without plane spacings (h = 0)
+// is searched one cell each way.
+struct TransRange {
+    int lo, hi;
+};
+
+TransRange Translations(double b, double h, double limit) {
+    if (!(h > 0) || !std::isfinite(limit)) return {-1, 1};
+    const double span = (limit * (1 + kPreTestMargin) + kPreTestMargin) / h;
+    const double lo = std::ceil(b - span), hi = std::floor(b + span);
+    // A range beyond any sensible structure (a tiny edge with a huge limit) is cut off rather
+    // than looped over for ever.
+    constexpr double kMaxCells = 1000;
+    return {static_cast<int>(std::max(lo, -kMaxCells)), static_cast<int>(std::min(hi, kMaxCells))};
+}
+
+// A distance the nearest atom of the centre's own kind cannot exceed: the centre's own image k
+// cells along its shortest edge, the first one farther than kSelfDistance. Bounds the
+// translations GetNearest must look at.
+double SelfImageBound(const Model& m) {
+    double bound = kNoNearest;
+    for (double e : {m.va, m.vb, m.vc}) {
+        if (!(e > 0) || !std::isfinite(e)) continue;
+        const double k = std::floor(kSelfDistance / e) + 1;
+        bound = std::min(bound, k * e);
+    }
+    return bound;
+}
+
 // The text of a fractional coordinate to four decimals, as the duplicate test compares them.
 std::string CoordKey(double v) { return FF("0.0000", xStrToFloat(xFloatToStr(v))); }
 
@@ -103,10 +131,13 @@ struct Acceptance {
     int option;
     bool nearestLimit;
 
-    bool Valid(double distance, double maxDistance, double nearest) const {
+    // hydrogen: the pair has a hydrogen; its bonds (O–H about 0.97 Å) are real bonds shorter
+    // than kSelfDistance and are not excluded as split positions.
+    bool Valid(double distance, double maxDistance, double nearest, bool hydrogen) const {
         if (option == kThresPerCentre) return distance < nearest + kPerCentreSlack;
         if (nearestLimit)
-            return distance <= nearest && distance <= maxDistance && distance > kSelfDistance;
+            return distance <= nearest && distance <= maxDistance &&
+                   (hydrogen || distance > kSelfDistance);
         return distance <= maxDistance;
     }
     // The largest distance Valid can accept, for the pre-test.
@@ -139,11 +170,7 @@ public:
             }
             limits_[static_cast<std::size_t>(c->second) * anIds_.size() + static_cast<std::size_t>(a->second)] = v;
         }
-        for (const auto& l : limits_)
-            if (l) maxLimit_ = std::isnan(*l) || std::isnan(maxLimit_) ? std::nan("") : std::max(maxLimit_, *l);
     }
-    // The largest threshold of the table (NaN when one is not a number).
-    double MaxLimit() const { return maxLimit_; }
     // Threshold of cation record c and anion record a (1-based).
     std::optional<double> Limit(int c, int a) const {
         const auto ci = static_cast<std::size_t>(catSpecies_[static_cast<std::size_t>(c - 1)]);
@@ -160,7 +187,6 @@ private:
     std::unordered_map<std::string, int> catIds_, anIds_;
     std::vector<int> catSpecies_, anSpecies_;
     std::vector<std::optional<double>> limits_;
-    double maxLimit_ = 0;
 };
 
 // What the inner loop needs of every candidate, packed together: the records themselves are
@@ -197,21 +223,10 @@ void StoreLigand(TAtoms& r, int n, const TAtoms& lig, int j, double d, double x,
     r.BondSymbol[n] = lig.AtomSymbol;
 }
 
-// The largest distance any centre/ligand pair of side ca can accept under the option, before
-// the centre's own nearest-central-atom limit; infinite when nothing bounds it.
-double PairReach(const Model& m, const Acceptance& acc, const BondTypeTable* types) {
-    if (acc.option == kThresGlobal) return std::max(m.MaxR, m.MaxH);
-    if (acc.option == kThresBondType) return types->MaxLimit() + kBondTypeSlack;
-    return std::numeric_limits<double>::infinity();
-}
-
 // Collects the ligands of centre w of side ca (1 cations, 2 anions) and returns how many were
-// accepted; at most kMaxLigands of them are stored (further ones are only counted). The grid
-// proposes the images near the centre, in the order of the full search (candidate, then
-// translation), and each is tested exactly as the full search would.
+// accepted; at most kMaxLigands of them are stored (further ones are only counted).
 int SearchCentre(Model& m, int ca, int w, const Metric& g, const Acceptance& acc,
-                 const BondTypeTable* types, const std::vector<Candidate>& cand,
-                 const LatticeGrid& grid, double pairReach, std::vector<LatticeImage>& images) {
+                 const BondTypeTable* types, const std::vector<Candidate>& cand) {
     TAtoms& r = m.Side(ca)[static_cast<std::size_t>(w)];
     const Records& opp = m.Other(ca);
     const int candidates = static_cast<int>(cand.size()) - 1;
@@ -219,54 +234,45 @@ int SearchCentre(Model& m, int ca, int w, const Metric& g, const Acceptance& acc
     r.SymTrans = TransText(0, 0, 0);
     r.Coor = 0;
 
-    images.clear();
-    if (!grid.Usable() || !grid.Collect(r.X, r.Y, r.Z, acc.Reach(pairReach, r.Nearest), images)) {
-        images.clear();
-        AllLatticeImages(candidates, images);
-    } else {
-        std::sort(images.begin(), images.end());
-    }
-
     // Four-decimal texts of the stored ligands' coordinates, for the duplicate test.
     std::array<std::array<std::string, 3>, kMaxLigands + 1> keys;
     int accepted = 0;
     double maxDistance = 0;  // option 2 does not use it
-    int limitOf = 0;         // the candidate maxDistance was set for
-    bool bonded = true;
-    for (const LatticeImage& im : images) {
-        const int j = im.j;
+    for (int j = 1; j <= candidates; ++j) {
         const Candidate& lig = cand[static_cast<std::size_t>(j)];
-        if (j != limitOf) {
-            limitOf = j;
-            bonded = true;
-            if (acc.option == kThresGlobal) {
-                const bool cationIsH = ca == 1 ? centreIsH : lig.hydrogen;
-                maxDistance = cationIsH ? m.MaxH : m.MaxR;
-            } else if (acc.option == kThresBondType) {
-                const auto limit = ca == 1 ? types->Limit(w, j) : types->Limit(j, w);
-                bonded = limit.has_value();  // a species pair without a table row is not bonded
-                if (limit) maxDistance = *limit + kBondTypeSlack;
-            }
+        if (acc.option == kThresGlobal) {
+            const bool cationIsH = ca == 1 ? centreIsH : lig.hydrogen;
+            maxDistance = cationIsH ? m.MaxH : m.MaxR;
+            if (ca == 2 && cationIsH) m.IsHydrogen = true;
+        } else if (acc.option == kThresBondType) {
+            const auto limit = ca == 1 ? types->Limit(w, j) : types->Limit(j, w);
+            if (!limit) continue;  // a species pair that has no table row is not bonded
+            maxDistance = *limit + kBondTypeSlack;
         }
-        if (!bonded) continue;
         const double reach = acc.Reach(maxDistance, r.Nearest);
-        const int tx = im.tx, ty = im.ty, tz = im.tz;
-        if (g.ha > 0 && !MayReach(r.X - lig.x - tx, g.ha, reach)) continue;
-        if (g.hb > 0 && !MayReach(r.Y - lig.y - ty, g.hb, reach)) continue;
-        if (g.hc > 0 && !MayReach(r.Z - lig.z - tz, g.hc, reach)) continue;
-        const double x = lig.x + tx, y = lig.y + ty, z = lig.z + tz;
-        const double d = MetricDistance(g, r.X - x, r.Y - y, r.Z - z);
-        if (!acc.Valid(d, maxDistance, r.Nearest)) continue;
-        const std::array<std::string, 3> key{CoordKey(x), CoordKey(y), CoordKey(z)};
-        const int stored = std::min(accepted, kMaxLigands);
-        bool duplicate = false;
-        for (int k = 1; k <= stored && !duplicate; ++k) duplicate = keys[static_cast<std::size_t>(k)] == key;
-        if (duplicate) continue;
-        ++accepted;
-        if (accepted <= kMaxLigands) {
-            StoreLigand(r, accepted, opp[static_cast<std::size_t>(j)], j, d, x, y, z, tx, ty, tz);
-            keys[static_cast<std::size_t>(accepted)] = key;
-            r.Coor = accepted;
+        const double bx = r.X - lig.x, by = r.Y - lig.y, bz = r.Z - lig.z;
+        const TransRange rx = Translations(bx, g.ha, reach), ry = Translations(by, g.hb, reach),
+                         rz = Translations(bz, g.hc, reach);
+        for (int tx = rx.lo; tx <= rx.hi; ++tx) {
+            for (int ty = ry.lo; ty <= ry.hi; ++ty) {
+                for (int tz = rz.lo; tz <= rz.hi; ++tz) {
+                    const double x = lig.x + tx, y = lig.y + ty, z = lig.z + tz;
+                    const double d = MetricDistance(g, r.X - x, r.Y - y, r.Z - z);
+                    if (!acc.Valid(d, maxDistance, r.Nearest, centreIsH || lig.hydrogen)) continue;
+                    const std::array<std::string, 3> key{CoordKey(x), CoordKey(y), CoordKey(z)};
+                    const int stored = std::min(accepted, kMaxLigands);
+                    bool duplicate = false;
+                    for (int k = 1; k <= stored && !duplicate; ++k) duplicate = keys[static_cast<std::size_t>(k)] == key;
+                    if (duplicate) continue;
+                    ++accepted;
+                    if (accepted <= kMaxLigands) {
+                        StoreLigand(r, accepted, opp[static_cast<std::size_t>(j)], j, d, x, y, z,
+                                    tx, ty, tz);
+                        keys[static_cast<std::size_t>(accepted)] = key;
+                        r.Coor = accepted;
+                    }
+                }
+            }
         }
     }
     return accepted;
@@ -312,6 +318,7 @@ double CalcDistance(const Model& m, double X1, double Y1, double Z1, double X2, 
 
 void GetNearest(Model& m) {
     const Metric g = MakeMetric(m);
+    const double bound = SelfImageBound(m);
     auto nearestOf = [&](Records& side, int centres, int candidates) {
         const std::vector<Candidate> cand = PackCandidates(side, candidates);
         for (int i = 1; i <= centres; ++i) {
@@ -320,11 +327,14 @@ void GetNearest(Model& m) {
             for (int j = 1; j <= candidates; ++j) {
                 const Candidate& o = cand[static_cast<std::size_t>(j)];
                 const double bx = r.X - o.x, by = r.Y - o.y, bz = r.Z - o.z;
-                for (int tx = -1; tx <= 1; ++tx) {
+                const double reach = std::min(nearest, bound);
+                const TransRange rx = Translations(bx, g.ha, reach), ry = Translations(by, g.hb, reach),
+                                 rz = Translations(bz, g.hc, reach);
+                for (int tx = rx.lo; tx <= rx.hi; ++tx) {
                     if (g.ha > 0 && !MayReach(bx - tx, g.ha, nearest)) continue;
-                    for (int ty = -1; ty <= 1; ++ty) {
+                    for (int ty = ry.lo; ty <= ry.hi; ++ty) {
                         if (g.hb > 0 && !MayReach(by - ty, g.hb, nearest)) continue;
-                        for (int tz = -1; tz <= 1; ++tz) {
+                        for (int tz = rz.lo; tz <= rz.hi; ++tz) {
                             if (g.hc > 0 && !MayReach(bz - tz, g.hc, nearest)) continue;
                             const double d = MetricDistance(g, r.X - (o.x + tx), r.Y - (o.y + ty),
                                                             r.Z - (o.z + tz));
@@ -366,38 +376,12 @@ bool GetDistances(Model& m, MessageSink& sink) {
     std::optional<BondTypeTable> types;
     if (m.ThresOption == kThresBondType) types.emplace(m);
 
-    const BondTypeTable* typeTable = types ? &*types : nullptr;
-    const double pairReach = PairReach(m, acc, typeTable);
-    // Under the global limits, an anion centre that meets a hydrogen cation marks the structure
-    // as one with hydrogen, whether or not the two are bonded.
-    if (acc.option == kThresGlobal && m.TotAALength >= 1)
-        for (int j = 1; j <= m.TotACLength; ++j)
-            if (m.AC[static_cast<std::size_t>(j)].AtomSymbol == kHydrogen) m.IsHydrogen = true;
-
-    std::vector<LatticeImage> images;
     // Anion centres first: an anion failure hides any cation failure.
     for (int ca : {2, 1}) {
         const std::vector<Candidate> cand =
             ca == 2 ? PackCandidates(m.AC, m.TotACLength) : PackCandidates(m.AA, m.TotAALength);
-        // Bins sized to the pair limits; under per-centre thresholds to the largest of them.
-        double binReach = pairReach;
-        if (!std::isfinite(binReach)) {
-            binReach = 0;
-            for (int w = 1; w <= m.Length(ca); ++w) {
-                const double n = m.Side(ca)[static_cast<std::size_t>(w)].Nearest;
-                if (std::isfinite(n) && n < kNoNearest) binReach = std::max(binReach, n + kPerCentreSlack);
-            }
-        } else if (acc.nearestLimit) {
-            double largest = 0;
-            for (int w = 1; w <= m.Length(ca); ++w)
-                largest = std::max(largest, acc.Reach(pairReach, m.Side(ca)[static_cast<std::size_t>(w)].Nearest));
-            binReach = largest;
-        }
-        std::vector<std::array<double, 3>> points(cand.size());
-        for (std::size_t j = 1; j < cand.size(); ++j) points[j] = {cand[j].x, cand[j].y, cand[j].z};
-        const LatticeGrid grid(points, {g.ha, g.hb, g.hc}, binReach);
         for (int w = 1; w <= m.Length(ca); ++w) {
-            const int accepted = SearchCentre(m, ca, w, g, acc, typeTable, cand, grid, pairReach, images);
+            const int accepted = SearchCentre(m, ca, w, g, acc, types ? &*types : nullptr, cand);
             TAtoms& r = m.Side(ca)[static_cast<std::size_t>(w)];
             const std::string failure = CheckCentre(r, ca, accepted);
             if (!failure.empty()) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace quarzel {
 
@@ -10,8 +11,18 @@ namespace {
 // A normal-equation determinant below this fraction of the cube of the largest matrix element
 // means the ligands lie in one plane (or on a line) and the sphere has no unique centre.
 constexpr double kSingularFit = 1e-12;
+// Three positions whose triangle's squared area is below this fraction of the squared sum of its
+// squared edges lie on one line (an area of about a billionth of the squared size).
+constexpr double kCollinearRel = 1e-17;
 // 4π, for the sphere volume 4π/3·r³.
 constexpr double kFourPi = 12.566370614359172;
+void MarkNoCentroid(TAtoms& r) {
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    r.CXo = r.CYo = r.CZo = r.Xo = r.Yo = r.Zo = none;
+    r.CentroidCA = r.SRadius = r.LECC = r.SECC = r.SVolume = r.CenBondSD = r.SPHL = r.SPHV = none;
+    r.CenVector[1] = r.CenVector[2] = r.CenVector[3] = none;
+    for (int k = 1; k <= r.Coor && k <= kMaxLigands; ++k) r.BondCenDist[k] = none;
+}
 }  // namespace
 
 TCen Centroid(const Matrix3& TM, GeomWork& w, const DList& BCX,
@@ -30,7 +41,10 @@ TCen Centroid(const Matrix3& TM, GeomWork& w, const DList& BCX,
         const double s1 = l1 * l1, s2 = l2 * l2, s3 = l3 * l3;
         const double bx = s1 * (s2 + s3 - s1), by = s2 * (s1 + s3 - s2), bz = s3 * (s1 + s2 - s3);
         const double num = bx + by + bz;
-        if (num == 0) return failed;  // three ligands on a line
+        // Three ligands on a line (num is 16 times the squared area of their triangle), judged
+        // against the triangle's size: rounding leaves collinear ligands a tiny area.
+        const double size2 = (s1 + s2 + s3) * (s1 + s2 + s3);
+        if (!(num > kCollinearRel * size2)) return failed;
         return {(bx * p1.CX + by * p2.CX + bz * p3.CX) / num, (bx * p1.CY + by * p2.CY + bz * p3.CY) / num,
                 (bx * p1.CZ + by * p2.CZ + bz * p3.CZ) / num};
     }
@@ -70,6 +84,7 @@ bool GetCentroids(Model& m, int ca, MessageSink& sink) {
     const int side = ca == 1 ? 1 : 2;
     auto& recs = m.Side(side);
     GeomWork w;
+    bool allFound = true;
     for (int i = 1; i <= m.Length(side); ++i) {
         TAtoms& r = recs[i];
         if (r.Coor < 3) {
@@ -81,8 +96,12 @@ bool GetCentroids(Model& m, int ca, MessageSink& sink) {
         w.ClearLA();
         const TCen cen = Centroid(m.TM, w, r.BondCoorX, r.BondCoorY, r.BondCoorZ, r.Coor);
         if (cen[0] == kNoCentroid && cen[1] == kNoCentroid && cen[2] == kNoCentroid) {
+            // Only this centre has no sphere: its values are marked as not computed (NaN, shown
+            // "n/a", written null) and the other centres are computed as usual.
             sink.Message("Could not calculate centroid for " + r.Atomlabel);
-            return false;
+            MarkNoCentroid(r);
+            allFound = false;
+            continue;
         }
         r.CXo = cen[0];
         r.CYo = cen[1];
@@ -111,7 +130,7 @@ bool GetCentroids(Model& m, int ca, MessageSink& sink) {
         r.CenVector[2] = r.Y - r.Yo;
         r.CenVector[3] = r.Z - r.Zo;
     }
-    return true;
+    return allFound;
 }
 
 }  // namespace quarzel

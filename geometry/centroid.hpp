@@ -17,8 +17,9 @@ TCen Centroid(const Matrix3& TM, GeomWork& w, const DList& BCX,
               const DList& BCY, const DList& BCZ, int CN);
 
 // Centroid, fitted sphere, eccentricity and sphericity of every centre of side ca (1 cations,
-// otherwise anions). When a centroid cannot be found it says so and stops (returns false); the
-// remaining centres keep their earlier values.
+// otherwise anions). A centre whose centroid cannot be found (no unique sphere) is named in a
+// message and its centroid and sphere values are NaN; the other centres are computed. Returns
+// false when any centre failed.
 bool GetCentroids(Model& m, int ca, MessageSink& sink);
 
 }  // namespace quarzel

@@ -4,28 +4,31 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "geometry/face_text.hpp"
+#include "geometry/hull.hpp"
 #include "model/text_helpers.hpp"
 
 namespace quarzel {
 
 namespace {
 
-// Two triangles sharing an edge at a dihedral angle below this (degrees) overlap (coplanar
-// points folded onto each other) and are merged like flat ones.
-constexpr double kOverlapAngle = 2e-6;
-// Above this dihedral angle (degrees) two triangles count as coplanar whatever the triple product.
-constexpr double kFlatAngle = 179.99998;
-// Four positions whose fractional triple product is below this are coplanar.
-constexpr double kCoplanarTriple = 1e-5;
+// Tolerances relative to the polyhedron's size (the largest distance of a position from the mean
+// position): positions within kFlatRel·size of a line or a plane span no more than that, and the
+// central atom within it of a flat polyhedron's plane leaves a volume of exactly zero. Symmetry
+// images carry full precision, so special positions agree to rounding, far below this.
+constexpr double kFlatRel = 1e-9;
+// A turn (twice the in-plane triangle area, in units of size²) at most this small is a straight
+// continuation of a face outline.
+constexpr double kStraightTurnRel = 1e-9;
 
 const char* const kTooManyFaces =
     "The number of polyhedral faces exceeds limit. Reduce coordination radius threshold.";
 
-// One candidate triangle of the face search: its text and its three numbers.
+// One triangle of the hull: its text and its three numbers.
 struct Tri {
     std::string text;
     int v[3];
@@ -37,96 +40,72 @@ Tri MakeTri(const std::string& text) {
     return t;
 }
 
-// A quadrilateral made of two adjacent triangles: its key (the four vertex numbers in text
-// order), its two triangles, and whether the four vertices are coplanar ("c") or only flat ("n",
-// the merged triangles kept as they are).
-struct QuadRecord {
-    std::string key;
-    std::string keyCols[4];
-    std::string tri1, tri2;
-    bool coplanar = true;
-    // Whole texts are compared: a plain text search would find 1 5 6 inside 11 5 6 and, for ten
-    // or more ligands, drop a real face from the polyhedron.
-    bool Has(const std::string& t) const { return tri1 == t || tri2 == t; }
-};
-
-// A face with five or more vertices in one plane: its face string and its fan of triangles.
-struct Polygon {
+// A face of the polyhedron: its face string and its triangles (the volume stage's pieces).
+struct Face {
     std::string text;
     std::vector<std::string> triangles;
 };
 
-// Faces with at least this many positions in their plane are polygons.
-constexpr int kPolygonVertices = 5;
-// Twice the area (Å²) below which three positions count as on one line: they span no plane.
-constexpr double kMinDoubleArea = 1e-3;
-// A turn (twice the in-plane triangle area, Å², scaled by the normal's size) at most this small
-// is a straight continuation of a face outline.
-constexpr double kStraightTurn = 1e-8;
-
-TMPoint Cart(const GeomWork& w, int i) {
+Vec3 Pos(const GeomWork& w, int i) {
     const TLigand& l = w.LA.at(static_cast<std::size_t>(i));
     return {l.CX, l.CY, l.CZ};
 }
 
-std::array<double, 3> Cross(const TMPoint& a, const TMPoint& b, const TMPoint& c) {
-    const double u[3] = {b.X - a.X, b.Y - a.Y, b.Z - a.Z}, v[3] = {c.X - a.X, c.Y - a.Y, c.Z - a.Z};
-    return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+Vec3 Minus(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+double DotV(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Vec3 CrossV(const Vec3& a, const Vec3& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
+double Length(const Vec3& a) { return std::sqrt(DotV(a, a)); }
 
-// The working positions in the plane of the triangle i, j, k by the side test of the face search
-// (the triangle's own included); empty when the three lie on one line.
-std::vector<int> PlanePositions(const GeomWork& w, int i, int j, int k) {
-    const auto n = Cross(Cart(w, i), Cart(w, j), Cart(w, k));
-    if (std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) < kMinDoubleArea) return {};
-    const TLigand &I = w.LA[i], &J = w.LA[j], &K = w.LA[k];
-    std::vector<int> on;
-    for (int h = 1; h <= w.ligands; ++h) {
-        const TLigand& H = w.LA[h];
-        if (h == i || h == j || h == k ||
-            WhichSide(I.X, I.Y, I.Z, J.X, J.Y, J.Z, K.X, K.Y, K.Z, H.X, H.Y, H.Z) == 0)
-            on.push_back(h);
-    }
-    return on;
-}
-
-// The polygon of the positions in one face plane: the corners of their convex outline in the
-// plane (positions inside it or on its edges are no vertices of the face), fanned out from the
-// first corner into triangles.
-Polygon MakePolygon(const GeomWork& w, const std::vector<int>& on) {
-    TMPoint c{0, 0, 0};
+// The positions of one face plane (on, ascending) as a polygon: the corners of their convex
+// outline in the plane (positions inside it or on its edges are no vertices of the face), counter-
+// clockwise from the corner lowest along the first position's direction, fanned out from that
+// corner into triangles. nrm: the plane's normal (any length, either sense).
+std::vector<int> Outline(const GeomWork& w, const std::vector<int>& on, Vec3 nrm) {
+    Vec3 c{0, 0, 0};
     for (int h : on) {
-        const TMPoint p = Cart(w, h);
-        c = {c.X + p.X, c.Y + p.Y, c.Z + p.Z};
+        const Vec3 p = Pos(w, h);
+        c = {c[0] + p[0], c[1] + p[1], c[2] + p[2]};
     }
     const double n = static_cast<double>(on.size());
-    c = {c.X / n, c.Y / n, c.Z / n};
-    // In-plane axes: e1 along the first position, e2 = normal × e1.
-    const auto nrm = Cross(Cart(w, on[0]), Cart(w, on[1]), Cart(w, on[2]));
-    const TMPoint p0 = Cart(w, on[0]);
-    double e1[3] = {p0.X - c.X, p0.Y - c.Y, p0.Z - c.Z};
-    if (e1[0] == 0 && e1[1] == 0 && e1[2] == 0) {
-        const TMPoint p1 = Cart(w, on[1]);
-        e1[0] = p1.X - c.X;
-        e1[1] = p1.Y - c.Y;
-        e1[2] = p1.Z - c.Z;
+    c = {c[0] / n, c[1] / n, c[2] / n};
+    const double tol = kFlatRel * std::max(w.size, 1e-300);
+    // The sense of the normal from the first three positions when they span the plane, so that
+    // the outline runs as it always has; the plane's own normal otherwise.
+    if (on.size() >= 3) {
+        const Vec3 t = CrossV(Minus(Pos(w, on[1]), Pos(w, on[0])), Minus(Pos(w, on[2]), Pos(w, on[0])));
+        if (Length(t) > tol * w.size && DotV(t, nrm) < 0) nrm = {-nrm[0], -nrm[1], -nrm[2]};
     }
-    const double e2[3] = {nrm[1] * e1[2] - nrm[2] * e1[1], nrm[2] * e1[0] - nrm[0] * e1[2],
-                          nrm[0] * e1[1] - nrm[1] * e1[0]};
+    const double nl = Length(nrm);
+    nrm = {nrm[0] / nl, nrm[1] / nl, nrm[2] / nl};
+    // In-plane axes: e1 towards the first position away from the centre (a position at the
+    // face's centre gives no direction), e2 = normal × e1.
+    Vec3 e1{0, 0, 0};
+    for (int h : on) {
+        const Vec3 d = Minus(Pos(w, h), c);
+        if (Length(d) > tol) {
+            e1 = d;
+            break;
+        }
+    }
+    const double el = Length(e1);
+    if (!(el > 0)) return {};
+    e1 = {e1[0] / el, e1[1] / el, e1[2] / el};
+    const Vec3 e2 = CrossV(nrm, e1);
     struct P2 {
         double u, v;
         int h;
     };
     std::vector<P2> pts;
     for (int h : on) {
-        const TMPoint p = Cart(w, h);
-        const double d[3] = {p.X - c.X, p.Y - c.Y, p.Z - c.Z};
-        pts.push_back({d[0] * e1[0] + d[1] * e1[1] + d[2] * e1[2], d[0] * e2[0] + d[1] * e2[1] + d[2] * e2[2], h});
+        const Vec3 d = Minus(Pos(w, h), c);
+        pts.push_back({DotV(d, e1), DotV(d, e2), h});
     }
     std::sort(pts.begin(), pts.end(), [](const P2& a, const P2& b) { return a.u < b.u || (a.u == b.u && a.v < b.v); });
     // Monotone chain (A. M. Andrew, 1979), dropping positions on the outline's edges.
     auto turn = [](const P2& o, const P2& a, const P2& b) { return (a.u - o.u) * (b.v - o.v) - (a.v - o.v) * (b.u - o.u); };
-    const double eps = kStraightTurn * std::max(1.0, std::fabs(nrm[0]) + std::fabs(nrm[1]) + std::fabs(nrm[2]));
+    const double eps = kStraightTurnRel * w.size * w.size;
     std::vector<P2> hull(2 * pts.size());
     std::size_t k = 0;
     for (std::size_t t = 0; t < pts.size(); ++t) {
@@ -140,10 +119,164 @@ Polygon MakePolygon(const GeomWork& w, const std::vector<int>& on) {
     hull.resize(k > 0 ? k - 1 : 0);
     std::vector<int> corners;
     for (const P2& q : hull) corners.push_back(q.h);
-    Polygon g{FaceString(corners), {}};
-    for (std::size_t t = 1; t + 1 < corners.size(); ++t)
-        g.triangles.push_back(FaceString({corners[0], corners[t], corners[t + 1]}));
-    return g;
+    return corners;
+}
+
+TMPoint Frac(const GeomWork& w, int i) {
+    const TLigand& l = w.LA.at(static_cast<std::size_t>(i));
+    return {l.X, l.Y, l.Z};
+}
+
+// The two triangles of a planar quadrilateral, split as the face search always has: of its four
+// triangles (in text order) the first two sharing an edge at an angle the dihedral rule accepts
+// give the apexes and the shared edge for GetDiagonal.
+std::vector<std::string> QuadTriangles(const Model& m, const GeomWork& w, const std::vector<int>& corners) {
+    const int a = corners[0], b = corners[1], c = corners[2], d = corners[3];
+    std::vector<std::string> tt = {FaceString({a, b, c}), FaceString({a, b, d}), FaceString({a, c, d}),
+                                   FaceString({b, c, d})};
+    SortTextList(tt, false);
+    std::vector<Tri> tris;
+    for (const auto& t : tt) tris.push_back(MakeTri(t));
+    std::string split;
+    for (std::size_t h = 0; h < tris.size() && split.empty(); ++h) {
+        for (std::size_t j = h + 1; j < tris.size() && split.empty(); ++j) {
+            const Tri &t1 = tris[h], &t2 = tris[j];
+            const std::string edge = Intersect(t1.v[0], t1.v[1], t1.v[2], t2.v[0], t2.v[1], t2.v[2]);
+            if (edge.empty()) continue;
+            const int s1 = std::stoi(GetCol(' ', edge, 0)), s2 = std::stoi(GetCol(' ', edge, 1));
+            int p = 0, r = 0;
+            for (int q = 0; q < 3; ++q) {
+                if (t1.v[q] != s1 && t1.v[q] != s2) p = t1.v[q];
+                if (t2.v[q] != s1 && t2.v[q] != s2) r = t2.v[q];
+            }
+            const double dih = DihedralAngle(m.TM, Frac(w, p), Frac(w, r), Frac(w, s1), Frac(w, s2));
+            // Overlapping (folded) or flat triangles: both describe the quadrilateral.
+            if (dih < 2e-6 || dih >= m.MinDih) split = GetDiagonal(w, p, r, s1, s2);
+        }
+    }
+    if (split.empty()) split = GetDiagonal(w, tris[0].v[2], tris[1].v[2], tris[0].v[0], tris[0].v[1]);
+    const int d1 = std::stoi(GetCol(' ', split, 0)), d2 = std::stoi(GetCol(' ', split, 1)),
+              d3 = std::stoi(GetCol(' ', split, 2)), d4 = std::stoi(GetCol(' ', split, 3));
+    return {FaceString({d1, d3, d4}), FaceString({d2, d3, d4})};
+}
+
+// The face of a plane holding the positions `on`: a triangle, a quadrilateral split as always,
+// or a polygon fanned out from its first corner. Empty when the positions span no plane.
+std::optional<Face> PlaneFace(const Model& m, const GeomWork& w, const std::vector<int>& on, const Vec3& nrm) {
+    const std::vector<int> corners = Outline(w, on, nrm);
+    if (corners.size() < 3) return std::nullopt;
+    Face f{FaceString(corners), {}};
+    if (corners.size() == 3) {
+        f.triangles.push_back(f.text);
+    } else if (corners.size() == 4) {
+        f.triangles = QuadTriangles(m, w, corners);
+    } else {
+        for (std::size_t t = 1; t + 1 < corners.size(); ++t)
+            f.triangles.push_back(FaceString({corners[0], corners[t], corners[t + 1]}));
+    }
+    return f;
+}
+
+// The faces of the polyhedron on the working positions 1..w.ligands: the facets of their convex
+// hull, coplanar facets being one face; then pairs of adjacent triangles at a dihedral angle of
+// at least MinDih merge into quadrilaterals (in text order of the triangles, each triangle at
+// most once), keeping the hull's two triangles. Sets w.size, w.flat, w.planeNormal and
+// w.centreInside. Positions in one plane make one face; positions on a line make none.
+std::vector<Face> HullFaces(const Model& m, GeomWork& w) {
+    std::vector<Vec3> pts;
+    Vec3 mean{0, 0, 0};
+    for (int i = 1; i <= w.ligands; ++i) {
+        pts.push_back(Pos(w, i));
+        mean = {mean[0] + pts.back()[0], mean[1] + pts.back()[1], mean[2] + pts.back()[2]};
+    }
+    const double n = static_cast<double>(pts.size());
+    mean = {mean[0] / n, mean[1] / n, mean[2] / n};
+    w.size = 0;
+    for (const Vec3& p : pts) w.size = std::max(w.size, Length(Minus(p, mean)));
+    const double tol = kFlatRel * w.size;
+    w.flat = false;
+    w.centreInside = true;
+    Vec3 normal{};
+    const Span span = SpanOf(pts, tol, normal);
+    w.planeNormal = normal;
+    std::vector<Face> faces;
+    if (span == Span::kPoint || span == Span::kLine) {
+        w.flat = true;
+        return faces;
+    }
+    std::vector<int> all;
+    for (int i = 1; i <= w.ligands; ++i) all.push_back(i);
+    if (span == Span::kPlane) {
+        w.flat = true;
+        if (auto f = PlaneFace(m, w, all, normal)) faces.push_back(std::move(*f));
+        return faces;
+    }
+    const auto facets = ConvexHull(pts);
+    if (!facets) {  // flat within qhull's precision
+        w.flat = true;
+        if (auto f = PlaneFace(m, w, all, normal)) faces.push_back(std::move(*f));
+        return faces;
+    }
+    // Facets in one plane (within tol; qhull merges only within its rounding, and which facets it
+    // merges depends on the order of the points) are one face.
+    std::vector<HullFacet> planes;
+    for (const HullFacet& hf : *facets) {
+        auto same = std::find_if(planes.begin(), planes.end(), [&](const HullFacet& p) {
+            if (DotV(p.normal, hf.normal) <= 0) return false;
+            for (int v : hf.vertices)
+                if (std::fabs(DotV(p.normal, pts[static_cast<std::size_t>(v)]) + p.offset) > tol) return false;
+            return true;
+        });
+        if (same == planes.end()) {
+            planes.push_back(hf);
+            continue;
+        }
+        for (int v : hf.vertices)
+            if (std::find(same->vertices.begin(), same->vertices.end(), v) == same->vertices.end())
+                same->vertices.push_back(v);
+        std::sort(same->vertices.begin(), same->vertices.end());
+    }
+    const Vec3 centre{w.CA.CX, w.CA.CY, w.CA.CZ};
+    std::vector<Tri> tris;
+    for (const HullFacet& hf : planes) {
+        if (DotV(hf.normal, centre) + hf.offset > tol) w.centreInside = false;
+        if (hf.vertices.size() == 3) {
+            tris.push_back(MakeTri(FaceString({hf.vertices[0] + 1, hf.vertices[1] + 1, hf.vertices[2] + 1})));
+            continue;
+        }
+        // Every position in the facet's plane, as the outline of the face is found from them.
+        std::vector<int> on;
+        for (int i = 1; i <= w.ligands; ++i)
+            if (std::fabs(DotV(hf.normal, Pos(w, i)) + hf.offset) <= tol) on.push_back(i);
+        for (int v : hf.vertices)
+            if (std::find(on.begin(), on.end(), v + 1) == on.end()) on.push_back(v + 1);
+        std::sort(on.begin(), on.end());
+        if (auto f = PlaneFace(m, w, on, hf.normal)) faces.push_back(std::move(*f));
+    }
+    std::sort(tris.begin(), tris.end(), [](const Tri& a, const Tri& b) { return TextLess(a.text, b.text); });
+    std::vector<bool> used(tris.size(), false);
+    for (std::size_t h = 0; h < tris.size(); ++h) {
+        for (std::size_t j = h + 1; j < tris.size() && !used[h]; ++j) {
+            if (used[j]) continue;
+            const Tri &t1 = tris[h], &t2 = tris[j];
+            const std::string edge = Intersect(t1.v[0], t1.v[1], t1.v[2], t2.v[0], t2.v[1], t2.v[2]);
+            if (edge.empty()) continue;
+            const int s1 = std::stoi(GetCol(' ', edge, 0)), s2 = std::stoi(GetCol(' ', edge, 1));
+            int p = 0, r = 0;
+            for (int q = 0; q < 3; ++q) {
+                if (t1.v[q] != s1 && t1.v[q] != s2) p = t1.v[q];
+                if (t2.v[q] != s1 && t2.v[q] != s2) r = t2.v[q];
+            }
+            const double dih = DihedralAngle(m.TM, Frac(w, p), Frac(w, r), Frac(w, s1), Frac(w, s2));
+            if (!(dih >= m.MinDih)) continue;
+            used[h] = used[j] = true;
+            faces.push_back({FaceString({p, r, s1, s2}), {t1.text, t2.text}});
+        }
+    }
+    for (std::size_t h = 0; h < tris.size(); ++h)
+        if (!used[h]) faces.push_back({tris[h].text, {tris[h].text}});
+    std::sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) { return TextLess(a.text, b.text); });
+    return faces;
 }
 
 // A position whose direction from a line's start makes a sine below this with the line lies on
@@ -158,18 +291,7 @@ std::string Wrapped(int i) {
     return s;
 }
 
-TMPoint Frac(const GeomWork& w, int i) {
-    const TLigand& l = w.LA.at(static_cast<std::size_t>(i));
-    return {l.X, l.Y, l.Z};
-}
 
-// Working position line: label, then CX CY CZ X Y Z with the eight decimals of the working table.
-std::string PositionLine(const std::string& label, double cx, double cy, double cz, double x,
-                         double y, double z) {
-    const std::string pat = "0.00000000";
-    return label + " " + FF(pat, cx) + " " + FF(pat, cy) + " " + FF(pat, cz) + " " + FF(pat, x) +
-           " " + FF(pat, y) + " " + FF(pat, z);
-}
 
 }  // namespace
 
@@ -231,45 +353,42 @@ bool GetFaces(Model& m, GeomWork& w, int ca, int index, bool cs, MessageSink& si
 
     // 1. Pairs of split positions (closer than MaxSDist) become one averaged position.
     const double splitDist = cs ? m.MaxSDist : 0;
-    std::vector<std::string> lines;
+    std::vector<TLigand> positions;
     std::string splitString;
     for (int i = 1; i <= w.ligands; ++i) {
         for (int j = i + 1; j <= w.ligands; ++j) {
             const TLigand &a = w.LA[i], &b = w.LA[j];
             const double d = DistanceXYZ(a.CX, a.CY, a.CZ, b.CX, b.CY, b.CZ);
             if (splitDist > d) {
-                lines.push_back(PositionLine(std::to_string(i) + "-" + std::to_string(j),
-                                             (a.CX + b.CX) / 2, (a.CY + b.CY) / 2, (a.CZ + b.CZ) / 2,
-                                             (a.X + b.X) / 2, (a.Y + b.Y) / 2, (a.Z + b.Z) / 2));
+                positions.push_back(TLigand{std::to_string(i) + "-" + std::to_string(j), (a.X + b.X) / 2,
+                                            (a.Y + b.Y) / 2, (a.Z + b.Z) / 2, (a.CX + b.CX) / 2,
+                                            (a.CY + b.CY) / 2, (a.CZ + b.CZ) / 2});
                 splitString += Wrapped(i);
                 splitString += '-';
                 splitString += Wrapped(j);
             }
         }
     }
-    // 2. Single positions; the working order is the text order of the labels (1, 10, 11, ..., 2, ...).
+    // 2. Single positions; the working order is the text order of the labels (1, 10, 11, ..., 2,
+    // ...). The positions keep their full precision: the face search decides coplanarity far
+    // below any rounding of a printed table.
     for (int i = 1; i <= w.ligands; ++i) {
         if (splitString.find(Wrapped(i)) != std::string::npos) continue;
-        const TLigand& a = w.LA[i];
-        lines.push_back(PositionLine(std::to_string(i), a.CX, a.CY, a.CZ, a.X, a.Y, a.Z));
+        TLigand a = w.LA[i];
+        a.FaceLabel = std::to_string(i);
+        positions.push_back(a);
     }
-    SortTextList(lines, false);
-    if (static_cast<int>(lines.size()) > kWorkSlots) {
+    std::stable_sort(positions.begin(), positions.end(),
+                     [](const TLigand& a, const TLigand& b) { return TextLess(a.FaceLabel, b.FaceLabel); });
+    if (static_cast<int>(positions.size()) > kWorkSlots) {
         // Only possible when many positions pair up in the merged run.
         sink.Message(kTooManyFaces);
         return true;
     }
-    w.ligands = static_cast<int>(lines.size());
+    w.ligands = static_cast<int>(positions.size());
     for (int i = 1; i <= w.ligands; ++i) {
-        const std::string& line = lines[static_cast<std::size_t>(i - 1)];
         TLigand& l = w.LA[i];
-        l.FaceLabel = GetCol(' ', line, 0);
-        l.CX = xStrToFloat(GetCol(' ', line, 1));
-        l.CY = xStrToFloat(GetCol(' ', line, 2));
-        l.CZ = xStrToFloat(GetCol(' ', line, 3));
-        l.X = xStrToFloat(GetCol(' ', line, 4));
-        l.Y = xStrToFloat(GetCol(' ', line, 5));
-        l.Z = xStrToFloat(GetCol(' ', line, 6));
+        l = positions[static_cast<std::size_t>(i - 1)];
         if (!cs) {
             rec.SplitTable[i] = l.FaceLabel;
             rec.SBondCoorX[i] = l.X;
@@ -278,134 +397,13 @@ bool GetFaces(Model& m, GeomWork& w, int ca, int index, bool cs, MessageSink& si
         }
     }
 
-    // 3. Candidate triangles: planes with every other position (and the centre) on one side.
-    std::vector<std::string> facesList;
-    for (int i = 1; i <= w.ligands; ++i)
-        for (int j = i + 1; j <= w.ligands; ++j)
-            for (int k = j + 1; k <= w.ligands; ++k)
-                if (TrueFace(w, i, j, k)) facesList.push_back(FaceString({i, j, k}));
-    SortTextList(facesList, true);
-    // Five or more positions in one face plane make one polygonal face. Merging triangles in
-    // pairs cannot describe it: several overlapping quadrilaterals would count parts of it twice.
-    std::vector<Polygon> polygons;
-    std::vector<std::vector<int>> planes;
-    std::vector<Tri> tris;
-    tris.reserve(facesList.size());
-    for (const auto& f : facesList) {
-        Tri t = MakeTri(f);
-        std::vector<int> on = PlanePositions(w, t.v[0], t.v[1], t.v[2]);
-        if (static_cast<int>(on.size()) < kPolygonVertices) {
-            tris.push_back(std::move(t));
-            continue;
-        }
-        if (std::find(planes.begin(), planes.end(), on) != planes.end()) continue;
-        planes.push_back(on);
-        polygons.push_back(MakePolygon(w, on));
-    }
-
-    // 4. Adjacent flat (or overlapping) triangles merge into quadrilaterals. The pairs are taken
-    // in list order, the coplanar ones first: a flat pair that reuses a triangle lying inside a
-    // coplanar quadrilateral would otherwise cover part of that face a second time.
-    struct Pair {
-        std::size_t t1, t2;
-        int p, r, sc1, sc2;
-        double dih;
-        bool coplanar;
-        std::string key;
-    };
-    std::vector<Pair> pairs;
-    for (std::size_t h = 0; h < tris.size(); ++h) {
-        for (std::size_t j = h + 1; j < tris.size(); ++j) {
-            const Tri &t1 = tris[h], &t2 = tris[j];
-            const std::string edge = Intersect(t1.v[0], t1.v[1], t1.v[2], t2.v[0], t2.v[1], t2.v[2]);
-            if (edge.empty()) continue;
-            Pair pr{h, j, 0, 0, std::stoi(GetCol(' ', edge, 0)), std::stoi(GetCol(' ', edge, 1)), 0, true, {}};
-            for (int c = 0; c < 3; ++c) {
-                if (t1.v[c] != pr.sc1 && t1.v[c] != pr.sc2) pr.p = t1.v[c];
-                if (t2.v[c] != pr.sc1 && t2.v[c] != pr.sc2) pr.r = t2.v[c];
-            }
-            pr.dih = DihedralAngle(m.TM, Frac(w, pr.p), Frac(w, pr.r), Frac(w, pr.sc1), Frac(w, pr.sc2));
-            if (!(pr.dih < kOverlapAngle || pr.dih >= m.MinDih)) continue;
-            pr.key = FaceString({pr.p, pr.r, pr.sc1, pr.sc2});
-            // Two triangles folded onto each other overlap: only a re-split (as for coplanar
-            // ones) covers their outline once, whatever the triple product says.
-            if (pr.dih >= kOverlapAngle && pr.dih <= kFlatAngle) {
-                const std::string& k = pr.key;
-                pr.coplanar = std::fabs(Coplanar(w, std::stoi(GetCol(' ', k, 0)), std::stoi(GetCol(' ', k, 1)),
-                                                 std::stoi(GetCol(' ', k, 2)), std::stoi(GetCol(' ', k, 3)))) <
-                              kCoplanarTriple;
-            }
-            pairs.push_back(std::move(pr));
-        }
-    }
-    std::vector<QuadRecord> fourV;
-    auto used = [&](const Tri& t) {
-        const std::string a = std::to_string(t.v[0]), b = std::to_string(t.v[1]), c = std::to_string(t.v[2]);
-        return std::any_of(fourV.begin(), fourV.end(), [&](const QuadRecord& q) {
-            return q.Has(t.text) ||
-                   (q.coplanar && InFace(a, b, c, q.keyCols[0], q.keyCols[1], q.keyCols[2], q.keyCols[3]));
-        });
-    };
-    for (bool coplanarPass : {true, false}) {
-        for (const Pair& pr : pairs) {
-            if (pr.coplanar != coplanarPass) continue;
-            const Tri &t1 = tris[pr.t1], &t2 = tris[pr.t2];
-            if (used(t1) || used(t2)) continue;
-            if (std::any_of(fourV.begin(), fourV.end(), [&](const QuadRecord& f) { return f.key == pr.key; }))
-                continue;  // the first record of a quadrilateral is kept
-            QuadRecord q;
-            q.key = pr.key;
-            for (int c = 0; c < 4; ++c) q.keyCols[c] = GetCol(' ', q.key, c);
-            q.coplanar = pr.coplanar;
-            if (!q.coplanar) {
-                // Flat but not coplanar: the merged pair itself is the triangulation.
-                q.tri1 = t1.text;
-                q.tri2 = t2.text;
-            } else {
-                const std::string d = GetDiagonal(w, pr.p, pr.r, pr.sc1, pr.sc2);
-                const int d1 = std::stoi(GetCol(' ', d, 0)), d2 = std::stoi(GetCol(' ', d, 1)),
-                          d3 = std::stoi(GetCol(' ', d, 2)), d4 = std::stoi(GetCol(' ', d, 3));
-                q.tri1 = FaceString({d1, d3, d4});
-                q.tri2 = FaceString({d2, d3, d4});
-            }
-            fourV.push_back(std::move(q));
-        }
-    }
-
-    // 5. Faces: the triangles not covered by a quadrilateral, and the quadrilaterals.
+    // 3. Faces from the convex hull of the positions, and their triangles in face order.
+    const std::vector<Face> faces = HullFaces(m, w);
     std::vector<std::string> closed;
-    for (const Tri& t : tris) {
-        const std::string a = std::to_string(t.v[0]), b = std::to_string(t.v[1]),
-                          c = std::to_string(t.v[2]);
-        bool covered = false;
-        for (const auto& q : fourV) {
-            covered = q.Has(t.text) ||
-                      (q.coplanar && InFace(a, b, c, q.keyCols[0], q.keyCols[1], q.keyCols[2], q.keyCols[3]));
-            if (covered) break;
-        }
-        if (!covered) closed.push_back(t.text);
-    }
-    for (const auto& q : fourV) closed.push_back(q.key);
-    for (const auto& g : polygons) closed.push_back(g.text);
-    SortTextList(closed, true);
-
-    // 6. Triangulation: a quadrilateral contributes the two triangles of its record.
     std::vector<std::string> finalFaces;
-    for (const auto& f : closed) {
-        const int blanks = CountBlanks(f);
-        const auto g = std::find_if(polygons.begin(), polygons.end(), [&](const Polygon& x) { return x.text == f; });
-        if (g != polygons.end()) {
-            finalFaces.insert(finalFaces.end(), g->triangles.begin(), g->triangles.end());
-        } else if (blanks == 2) {
-            finalFaces.push_back(f);
-        } else if (blanks == 3) {
-            for (const auto& q : fourV) {
-                if (q.key != f) continue;
-                finalFaces.push_back(q.tri1);
-                finalFaces.push_back(q.tri2);
-                break;
-            }
-        }
+    for (const Face& f : faces) {
+        closed.push_back(f.text);
+        finalFaces.insert(finalFaces.end(), f.triangles.begin(), f.triangles.end());
     }
 
     // 7. The face tables hold 50 triangles.
@@ -453,16 +451,32 @@ bool GetVolume(Model& m, int cacentering, MessageSink& sink) {
                          " exceeds limit. Reduce coordination radius threshold.");
             return true;
         }
-        // w.LA is now in working order, the order of the vertex numbers of CPFaces.
+        // w.LA is now in working order, the order of the vertex numbers of CPFaces. The pieces
+        // are pyramids from the central atom over the triangles; a centre outside the hull
+        // would count space outside it, so the mean position is their apex then. Positions in
+        // one plane give pyramids from the centre, of zero volume when it lies in that plane.
+        double apex[3] = {w.CA.CX, w.CA.CY, w.CA.CZ};
+        if (!w.centreInside) {
+            apex[0] = apex[1] = apex[2] = 0;
+            for (int i = 1; i <= w.ligands; ++i) {
+                apex[0] += w.LA[i].CX / w.ligands;
+                apex[1] += w.LA[i].CY / w.ligands;
+                apex[2] += w.LA[i].CZ / w.ligands;
+            }
+        }
         for (int i = 1; i <= w.ligands; ++i)
-            w.TH[static_cast<std::size_t>(i)] = {w.LA[i].CX - w.CA.CX, w.LA[i].CY - w.CA.CY,
-                                                 w.LA[i].CZ - w.CA.CZ};
+            w.TH[static_cast<std::size_t>(i)] = {w.LA[i].CX - apex[0], w.LA[i].CY - apex[1],
+                                                 w.LA[i].CZ - apex[2]};
+        const bool centreInPlane =
+            w.flat && w.ligands >= 1 &&
+            std::fabs(w.planeNormal[0] * w.TH[1][0] + w.planeNormal[1] * w.TH[1][1] +
+                      w.planeNormal[2] * w.TH[1][2]) <= kFlatRel * w.size;
         double vol = 0;
         for (int h = 1; h <= rec.VolFaces; ++h) {
             const std::string& f = rec.CPFaces[h];
             const int i = std::stoi(GetCol(' ', f, 0)), j = std::stoi(GetCol(' ', f, 1)),
                       k = std::stoi(GetCol(' ', f, 2));
-            const double v = std::fabs(VolumeDeterminant(w, i, j, k)) / 6;
+            const double v = centreInPlane ? 0.0 : std::fabs(VolumeDeterminant(w, i, j, k)) / 6;
             rec.PartVolumes[h] = v;
             vol += v;
         }

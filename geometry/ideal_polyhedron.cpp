@@ -1,6 +1,7 @@
 // Ideal polyhedron of each coordination polyhedron: its name, its volume and the volume distortion.
 #include "geometry/ideal_polyhedron.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -110,7 +111,12 @@ double DistanceToPlane(double x1, double y1, double z1, double x2, double y2, do
     const double C = x1 * (y2 - y3) + x2 * (y3 - y1) + x3 * (y1 - y2);
     const double D = -(x1 * (y2 * z3 - y3 * z2) + x2 * (y3 * z1 - y1 * z3) + x3 * (y1 * z2 - y2 * z1));
     const double N = std::sqrt(A * A + B * B + C * C);
-    if (N == 0) return kNoPlane;
+    // N is twice the triangle's area: three points on a line, up to rounding relative to the
+    // triangle's size, span no plane.
+    const double e1 = (x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1) + (z2 - z1) * (z2 - z1);
+    const double e2 = (x3 - x1) * (x3 - x1) + (y3 - y1) * (y3 - y1) + (z3 - z1) * (z3 - z1);
+    const double e3 = (x3 - x2) * (x3 - x2) + (y3 - y2) * (y3 - y2) + (z3 - z2) * (z3 - z2);
+    if (!(N > 1e-9 * std::max({e1, e2, e3}))) return kNoPlane;
     return std::fabs(A * Px + B * Py + C * Pz + D) / N;
 }
 
@@ -139,6 +145,7 @@ int SplitOctahedron(const Model& m, int CA) {
     const double d1 = dist(P[0], P[1], P[2]), d2 = dist(P[0], P[1], P[3]);
     const double d3 = dist(P[1], P[2], P[3]), d4 = dist(P[0], P[2], P[3]);
     if (d1 == kNoPlane || d2 == kNoPlane || d3 == kNoPlane || d4 == kNoPlane) return 2;
+    if (std::isnan(r.CentroidCA)) return 2;  // no centroid: neither kind can be told
     const double mean = (d1 + d2 + d3 + d4) / 4;
     return r.CentroidCA > mean ? 0 : 1;
 }

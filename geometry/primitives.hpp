@@ -37,6 +37,13 @@ struct GeomWork {
     // Cartesian vector from the centre to ligand position i, Å (the volume stage).
     std::array<std::array<double, 3>, kWorkSlots + 1> TH{};
     int ligands = 0;
+    // Set by the face search for the volume stage: the size of the polyhedron (largest distance
+    // of a position from their mean, Å), whether the positions lie in one plane (and its unit
+    // normal), and whether the central atom lies inside their hull.
+    double size = 0;
+    bool flat = false;
+    std::array<double, 3> planeNormal{};
+    bool centreInside = true;
     // Clears slots 0..kWorkSlots (all coordinates 0, labels empty).
     void ClearLA();
 };

@@ -2,13 +2,11 @@
 #include "geometry/second_sphere.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "model/lattice_grid.hpp"
 #include "model/text_helpers.hpp"
 
 namespace quarzel {
@@ -35,12 +33,21 @@ struct Metric {
     }
 };
 
+struct Range {
+    int lo, hi;
+};
+
 // Largest fractional difference along each axis that a point within kSphereMax can have:
-// |dx| <= |a*| * r with |a*| = b c sin(alpha) / V. Lets whole translations be skipped without
-// computing their distance; a cell the formula cannot describe disables the skipping.
+// |dx| <= |a*| * r with |a*| = b c sin(alpha) / V. Gives every lattice translation that can come
+// within reach, however short the cell edge; a cell the formula cannot describe is searched one
+// cell each way.
 struct Window {
     double x = 1e300, y = 1e300, z = 1e300;
-    std::array<double, 3> heights{0, 0, 0};  // lattice-plane spacings; 0 for such a cell
+    // The translations t with |d - t| <= span.
+    static Range Along(double d, double span) {
+        if (!(span < 1e6)) return {-1, 1};
+        return {static_cast<int>(std::ceil(d - span)), static_cast<int>(std::floor(d + span))};
+    }
     explicit Window(const Model& m) {
         const double ca = std::cos(m.ralpha), cb = std::cos(m.rbeta), cg = std::cos(m.rgamma);
         const double f = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
@@ -50,8 +57,6 @@ struct Window {
         x = kSphereMax * m.vb * m.vc * std::sin(m.ralpha) / v + kMargin;
         y = kSphereMax * m.va * m.vc * std::sin(m.rbeta) / v + kMargin;
         z = kSphereMax * m.va * m.vb * std::sin(m.rgamma) / v + kMargin;
-        heights = {v / (m.vb * m.vc * std::sin(m.ralpha)), v / (m.va * m.vc * std::sin(m.rbeta)),
-                   v / (m.va * m.vb * std::sin(m.rgamma))};
     }
 };
 
@@ -82,47 +87,40 @@ void SecondSphere(Model& m, int ca, MessageSink& sink) {
     const double lo = side == 1 ? kCationMin : kAnionMin;
     const Metric metric(m);
     const Window window(m);
-    // The candidates in a cell list sized to the sphere: each centre visits only the bins
-    // around it, the images in the order of the full search (candidate, then translation).
-    std::vector<std::array<double, 3>> points(static_cast<std::size_t>(std::max(total, 0)) + 1);
-    for (int j = 1; j <= total; ++j) points[static_cast<std::size_t>(j)] = {recs[j].X, recs[j].Y, recs[j].Z};
-    const LatticeGrid grid(points, window.heights, kSphereMax);
-    std::vector<LatticeImage> images;
     std::vector<Entry> found;
     for (int i = 1; i <= centres; ++i) {
         TAtoms& c = recs[i];
         found.clear();
-        images.clear();
-        if (!grid.Usable() || !grid.Collect(c.X, c.Y, c.Z, kSphereMax, images)) {
-            images.clear();
-            AllLatticeImages(total, images);
-        } else {
-            std::sort(images.begin(), images.end());
-        }
-        for (const LatticeImage& im : images) {
-            const int j = im.j, ta = im.tx, tb = im.ty, tc = im.tz;
+        for (int j = 1; j <= total; ++j) {
             const TAtoms& o = recs[j];
             const double dx0 = c.X - o.X, dy0 = c.Y - o.Y, dz0 = c.Z - o.Z;
-            if (std::fabs(dx0 - ta) > window.x) continue;
-            if (std::fabs(dy0 - tb) > window.y) continue;
-            if (std::fabs(dz0 - tc) > window.z) continue;
-            const double x = o.X + ta, y = o.Y + tb, z = o.Z + tc;
-            const double d2 = metric.Dist2(c.X - x, c.Y - y, c.Z - z);
-            if (!(d2 < kSphereMax * kSphereMax)) continue;  // cheap reject first
-            const double d = std::sqrt(d2);
-            if (!(d > lo && d < kSphereMax)) continue;
-            Entry e;
-            const std::string ds = FF("0.0000000", d), xs = FF("0.0000000", x), ys = FF("0.0000000", y),
-                              zs = FF("0.0000000", z);
-            e.trans = "(" + std::to_string(ta) + "," + std::to_string(tb) + "," + std::to_string(tc) + ")";
-            e.label = o.Atomlabel;
-            e.symOp = o.SymOp;
-            e.line = ds + " " + xs + " " + ys + " " + zs + " " + e.label + " " + e.symOp + " " + e.trans;
-            e.d = xStrToFloat(ds);
-            e.x = xStrToFloat(xs);
-            e.y = xStrToFloat(ys);
-            e.z = xStrToFloat(zs);
-            found.push_back(std::move(e));
+            const Range ra = window.Along(dx0, window.x), rb = window.Along(dy0, window.y),
+                        rc = window.Along(dz0, window.z);
+            for (int ta = ra.lo; ta <= ra.hi; ++ta) {
+                for (int tb = rb.lo; tb <= rb.hi; ++tb) {
+                    for (int tc = rc.lo; tc <= rc.hi; ++tc) {
+                        const double x = o.X + ta, y = o.Y + tb, z = o.Z + tc;
+                        const double d2 = metric.Dist2(c.X - x, c.Y - y, c.Z - z);
+                        if (!(d2 < kSphereMax * kSphereMax)) continue;  // cheap reject first
+                        const double d = std::sqrt(d2);
+                        if (!(d > lo && d < kSphereMax)) continue;
+                        Entry e;
+                        const std::string ds = FF("0.0000000", d), xs = FF("0.0000000", x),
+                                          ys = FF("0.0000000", y), zs = FF("0.0000000", z);
+                        e.trans = "(" + std::to_string(ta) + "," + std::to_string(tb) + "," +
+                                  std::to_string(tc) + ")";
+                        e.label = o.Atomlabel;
+                        e.symOp = o.SymOp;
+                        e.line = ds + " " + xs + " " + ys + " " + zs + " " + e.label + " " +
+                                 e.symOp + " " + e.trans;
+                        e.d = xStrToFloat(ds);
+                        e.x = xStrToFloat(xs);
+                        e.y = xStrToFloat(ys);
+                        e.z = xStrToFloat(zs);
+                        found.push_back(std::move(e));
+                    }
+                }
+            }
         }
         // Sorted text list without duplicates.
         std::stable_sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {

@@ -575,6 +575,7 @@ void Build(Model& m, CifData& d, const std::string& path, MessageSink& sink) {
         if (!GenerateAtoms(m, sink)) throw ReadStop{};
         if (!CalcMultiplicities(m, sink)) throw ReadStop{};
         LoadRecords(m);
+        SnapToSpecialPositions(m);  // the reloaded records: back onto their special positions
         LoadGeneratedRecords(m);
     } else if (ElimBlanks(m.spacegroup) != "P1") {
         // Without operators only P 1 (also written P1) describes the whole cell.
@@ -622,7 +623,11 @@ std::string CifTitle(const std::string& path) {
     std::string name = path;
     const std::size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos) name.erase(0, slash + 1);
-    const std::size_t ext = name.find(".cif");
+    // The extension in any letter case: MATL.CIF is titled MATL like matl.cif.
+    std::string lower = name;
+    for (char& ch : lower)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    const std::size_t ext = lower.find(".cif");
     if (ext != std::string::npos) name.erase(ext, 4);
     return name;
 }

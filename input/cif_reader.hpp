@@ -60,7 +60,7 @@ std::string EscapeControlChars(const std::string& text);
 // dropped.
 std::vector<std::string> SplitLines(const std::string& text);
 
-// Title of a file: its name without folder and without the first ".cif".
+// Title of a file: its name without folder and without the first ".cif" in any letter case.
 std::string CifTitle(const std::string& path);
 
 }  // namespace quarzel

@@ -119,10 +119,20 @@ std::string CoordPattern(int nd) {
 }
 
 std::vector<ShownSiteRow> ShownSiteTable(const Model& m) {
-    const std::string pattern = CoordPattern(Decimals(m));
-    auto coord = [&](const std::string& cell) {
+    const int nd = Decimals(m);
+    const std::string pattern = CoordPattern(nd);
+    // Generated rows hold exact coordinates; they are shown as they always were: rounded to one
+    // decimal more than the input (a value that rounds to 1 is 0), then to the shown decimals.
+    const std::string generatedPattern =
+        "0." + std::string(static_cast<std::size_t>(std::clamp(nd, 1, 7) + 1), '0');
+    const std::string one = FF(generatedPattern, 1.0);
+    auto coord = [&](const std::string& cell, bool generated) {
         try {
-            const double v = xStrToFloat(cell);
+            double v = xStrToFloat(cell);
+            if (generated) {
+                const std::string t = FF(generatedPattern, v);
+                v = t == one ? 0 : xStrToFloat(t);
+            }
             return pattern.empty() ? xFloatToStr(v) : FF(pattern, v);
         } catch (const ConversionError&) {
             return cell;
@@ -137,9 +147,10 @@ std::vector<ShownSiteRow> ShownSiteTable(const Model& m) {
         s[2] = row[kColPopulation];
         s[3] = RightAlign(row[kColCharge], 8);
         s[4] = RightAlign(row[kColMultiplicity], 5);
-        s[5] = RightAlign(coord(row[kColX]), 9);
-        s[6] = RightAlign(coord(row[kColY]), 9);
-        s[7] = RightAlign(coord(row[kColZ]), 9);
+        const bool generated = static_cast<int>(i) > m.AClength + m.AAlength;
+        s[5] = RightAlign(coord(row[kColX], generated), 9);
+        s[6] = RightAlign(coord(row[kColY], generated), 9);
+        s[7] = RightAlign(coord(row[kColZ], generated), 9);
         s[8] = RightAlign(row[kColOccupancy], 7);
         shown.push_back(s);
     }

@@ -274,6 +274,24 @@ int CoordDecimals(const std::string& a) {
 
 int Decimals(const Model& m) {
     int best = 0;
+    // The coordinates as the file gives them: the asymmetric-unit rows of the site table when it
+    // holds them (the records' positions may have been moved onto special positions since).
+    const std::size_t asym = static_cast<std::size_t>(std::max(0, m.AClength + m.AAlength));
+    if (asym > 0 && m.SiteTable.size() > asym) {
+        bool readable = true;
+        int fromRows = 0;
+        for (std::size_t i = 1; i <= asym && readable; ++i) {
+            for (std::size_t c = 5; c <= 7; ++c) {
+                try {
+                    fromRows = std::max(fromRows, CoordDecimals(xFloatToStr(xStrToFloat(m.SiteTable[i][c]))));
+                } catch (const ConversionError&) {
+                    readable = false;
+                    break;
+                }
+            }
+        }
+        if (readable) return fromRows;
+    }
     auto scan = [&best](const TAtoms& r) {
         for (double v : {r.X, r.Y, r.Z}) best = std::max(best, CoordDecimals(xFloatToStr(v)));
     };

@@ -47,6 +47,8 @@ std::string FormatString(const std::string& source, const std::string& formattin
 // Pattern with ndd decimals (1..7); any other ndd leaves pattern unchanged.
 void DecForm(int ndd, std::string& pattern);
 int CoordDecimals(const std::string& a);
+// The largest number of decimals of the asymmetric unit's coordinates as read (from the site
+// table's rows when it holds them, else from the records).
 int Decimals(const Model& m);
 bool Equal(double a, double b);
 bool EqualCoords(const std::string& a, const std::string& b);

@@ -35,6 +35,26 @@ std::string Title(int kind, int index) {
 
 bool Shown(bool omit, const TAtoms& r, int j) { return !omit || r.BW[j] > kZeroWeight; }
 
+// The asymmetric-unit record (of side otherCa) of the site whose image is ligand j of r. The
+// bond's link names it; a bond its partner does not list back has no link, and the ligand's
+// label names the site. 0 only when no site of that label exists.
+int LigandSite(const Model& m, int otherCa, const TAtoms& r, int j) {
+    const int li = r.BondIndex[j][1];
+    if (li >= 1 && li <= m.Length(otherCa)) return li;
+    const std::string label = Star(r.BondingAtoms[j]);
+    for (int a = 1; a <= m.Length(otherCa); ++a)
+        if (Rec(m.Side(otherCa), a).Atomlabel == label) return a;
+    return 0;
+}
+
+// A value that rounds to zero is shown without a sign: "-0.0000" reads as a charge of the
+// wrong sign.
+std::string Unsigned0(std::string text) {
+    if (!text.empty() && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos)
+        text.erase(0, 1);
+    return text;
+}
+
 // ----- section I: polyhedra, subpolyhedra, distances, weights, ECoN -----
 void PolyhedraSection(const Model& m, const ReportLayout& layout, ReportLines& sl, int ca, bool omit) {
     const bool cat = ca == 1;
@@ -120,7 +140,7 @@ void CationChargesSection(const Model& m, const ReportLayout& layout, ReportLine
             }
         for (int j = start; j <= r.Coor; ++j) {
             const std::string tail = AlignLeft(Star(r.BondingAtoms[j]), plabAC) +
-                                     AlignLeft(Rec(m.AC, r.BondIndex[j][1]).symbol, pspAC) +
+                                     AlignLeft(Rec(m.AC, LigandSite(m, 1, r, j)).symbol, pspAC) +
                                      AlignLeft(F3(r.BondCharge[j]), 8) + AlignLeft(I(r.BondMult[j]), 4) +
                                      F4(r.deltaQa[j]);
             if (j == start)
@@ -130,7 +150,7 @@ void CationChargesSection(const Model& m, const ReportLayout& layout, ReportLine
                 sl.push_back("  " + ph + tail);
         }
         sl.push_back("  " + pd);
-        sl.push_back(AlignRight("QA(" + r.Atomlabel + "): -" + F4(r.QA), plabAC + plabAA + pspAC + 33));
+        sl.push_back(AlignRight("QA(" + r.Atomlabel + "): " + Unsigned0(F4(-r.QA)), plabAC + plabAA + pspAC + 33));
         sl.push_back(" ");
         sl.push_back(" ");
     }
@@ -160,7 +180,7 @@ void AnionChargesSection(const Model& m, const ReportLayout& layout, ReportLines
             }
         for (int j = start; j <= r.Coor; ++j) {
             const std::string tail = AlignLeft(Star(r.BondingAtoms[j]), plabAA) +
-                                     AlignLeft(Rec(m.AA, r.BondIndex[j][1]).symbol, pspAA) +
+                                     AlignLeft(Rec(m.AA, LigandSite(m, 2, r, j)).symbol, pspAA) +
                                      AlignLeft(F3(r.BondCharge[j]), 8) + AlignRight(I(r.BondMult[j]), 2) +
                                      AlignRight(F4(r.deltaQa[j]), 9);
             if (j == start)
@@ -170,7 +190,7 @@ void AnionChargesSection(const Model& m, const ReportLayout& layout, ReportLines
                 sl.push_back("  " + ph + tail);
         }
         sl.push_back("  " + pd);
-        sl.push_back(AlignRight("QX(" + r.Atomlabel + "): " + F4(-r.QA), plabAA + plabAC + pspAA + 32));
+        sl.push_back(AlignRight("QX(" + r.Atomlabel + "): " + Unsigned0(F4(-r.QA)), plabAA + plabAC + pspAA + 32));
         sl.push_back(" ");
         sl.push_back(" ");
     }
@@ -199,10 +219,10 @@ void LigandChargesSection(const Model& m, const ReportLayout& layout, ReportLine
         sl.push_back(" ");
         for (int j = 1; j <= r.Coor; ++j) {
             if (j > 1 && !Shown(omit, r, j)) continue;
-            const int li = r.BondIndex[j][1];
+            const int li = LigandSite(m, cat ? 2 : 1, r, j);
             const TAtoms& lig = Rec(m.Other(ca), li);
             if (cat && lig.QA == 0.0)
-                sink.Message("No QA at AA[" + I(li) + "] " + r.Atomlabel + " " + lig.Atomlabel);
+                sink.Message("No QA at AA[" + I(li) + "] " + r.Atomlabel + " " + Star(r.BondingAtoms[j]));
             const std::string ratio = RatioText("0.0000", -r.BondCharge[j], lig.QA);
             std::string tail = AlignLeft(Star(r.BondingAtoms[j]), plabL) + AlignLeft(lig.symbol, pspL) +
                                AlignLeft(F3(r.BondCharge[j]), 8);
@@ -218,7 +238,7 @@ void LigandChargesSection(const Model& m, const ReportLayout& layout, ReportLine
                 sl.push_back("  " + ph + tail);
         }
         sl.push_back("  " + pd);
-        sl.push_back(AlignRight((cat ? "QX(" : "QA(") + r.Atomlabel + "): " + F4(-r.QX), W + 8));
+        sl.push_back(AlignRight((cat ? "QX(" : "QA(") + r.Atomlabel + "): " + Unsigned0(F4(-r.QX)), W + 8));
         sl.push_back(AlignRight("MAPDL: " + F4(r.MAPDLig), W + 8));
         sl.push_back(" ");
         sl.push_back(" ");

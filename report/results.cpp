@@ -48,8 +48,9 @@ std::string AlignRight(std::string_view s, int w) { return Spaces(w - TextWidth(
 std::string AlignLeft(std::string_view s, int w) { return std::string(s) + Spaces(w - TextWidth(s)); }
 
 std::string F2(double v) { return FF("0.00", v); }
-std::string F3(double v) { return FF("0.000", v); }
-std::string F4(double v) { return FF("0.0000", v); }
+// A value that could not be computed (NaN, e.g. a sphere fit without a unique centre) reads "n/a".
+std::string F3(double v) { return std::isnan(v) ? "n/a" : FF("0.000", v); }
+std::string F4(double v) { return std::isnan(v) ? "n/a" : FF("0.0000", v); }
 
 std::string RatioText(const std::string& pattern, double num, double den) {
     if (den == 0.0) return "n/a";

@@ -44,6 +44,7 @@ std::string Spaces(int n);
 std::string Hyphens(int n);
 // Fixed-decimal number texts with "." whatever the locale: "0.00", "0.000", "0.0000".
 std::string F2(double v);
+// Fixed three or four decimals; "n/a" for a value that could not be computed (NaN).
 std::string F3(double v);
 std::string F4(double v);
 // num / den with the given pattern, or "n/a" when den is zero (a received charge of zero).

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cmath>
 #include <map>
@@ -19,8 +20,8 @@ namespace quarzel {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-// Largest number of input decimals that sets the precision of generated coordinates; more
-// decimals in the file are treated as 7 (generated texts then carry 8).
+// Largest number of input decimals that sets the tolerance of the duplicate test; more decimals
+// in the file are treated as 7.
 constexpr int kMaxCoordDecimals = 7;
 // Smallest |sin gamma| and smallest squared volume factor of a usable cell.
 constexpr double kMinCellFactor = 1e-12;
@@ -41,6 +42,17 @@ std::optional<double> CoordValue(const std::string& s) {
     }
 }
 
+// The shortest text that reads back as exactly v: generated coordinates keep the full precision
+// of the operator applied to the input coordinates.
+std::string ExactText(double v) {
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+// A reduced coordinate this close below 1 is 0 pushed below 1 by rounding in the operator.
+constexpr double kWrapNoise = 1e-12;
+
 std::string Lower(std::string s) {
     for (char& ch : s)
         if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
@@ -56,8 +68,8 @@ bool IsAnionRow(const SiteRow& row) { return row[3].find('-') != std::string::np
 // - three decimals: up to one unit inclusive (0.001); the strict bound would miss 0.333/0.667
 //   images by exactly that unit;
 // - one or two decimals: below one unit (0.1, 0.01); a wider bound would merge real neighbours.
-// Counted in units of the generated texts' last digit (nd + 1 decimals) so that float noise
-// cannot decide.
+// Counted in tenths of the input's last digit (nd + 1 decimals) so that float noise cannot
+// decide.
 struct SameCoordinate {
     double scale;     // 10^(nd+1)
     long long limit;  // tolerance in those units (strictly below)
@@ -204,6 +216,56 @@ std::string CapacityMessage() {
            std::to_string(kMaxModelBytes >> 20) + " MB of memory; Quarzel cannot handle this structure.";
 }
 
+// A site whose image under an operator falls onto the site itself within the input's precision
+// lies on a special position that the file's digits only approximate (0.66667 for 2/3): it is
+// moved onto it exactly, the mean of those images, so that every image and bond has the site's
+// symmetry. The operators have been checked to evaluate.
+void SnapToSpecialPositions(Model& m, const std::vector<ParsedOperator>& ops, const SameCoordinate& same) {
+    for (int side = 1; side <= 2; ++side) {
+        Records& rec = m.Side(side);
+        for (int i = 1; i <= m.Length(side); ++i) {
+            TAtoms& atom = rec[static_cast<std::size_t>(i)];
+            const double xyz[3] = {atom.X, atom.Y, atom.Z};
+            double sum[3] = {atom.X, atom.Y, atom.Z};
+            int count = 1;
+            for (const ParsedOperator& op : ops) {
+                double w[3];
+                bool onSite = true;
+                for (int c = 0; c < 3 && onSite; ++c) {
+                    w[c] = op.comp[c].calc(xyz, 2);
+                    w[c] -= std::round(w[c] - xyz[c]);  // the lattice image nearest the site
+                    onSite = std::isfinite(w[c]) && same(w[c], xyz[c]);
+                }
+                if (!onSite) continue;
+                for (int c = 0; c < 3; ++c) sum[c] += w[c];
+                ++count;
+            }
+            if (count == 1) continue;
+            atom.X = sum[0] / count;
+            atom.Y = sum[1] / count;
+            atom.Z = sum[2] / count;
+            const auto cart = FracToCart(m, atom.X, atom.Y, atom.Z);
+            atom.CX = cart[0];
+            atom.CY = cart[1];
+            atom.CZ = cart[2];
+        }
+    }
+}
+
+// Parses the operators of m.SymOpArray after the identity; false (with the message) when one
+// cannot be evaluated.
+bool ParseOperators(const Model& m, std::vector<ParsedOperator>& ops, MessageSink& sink) {
+    std::vector<ParsedOperator> parsed(m.SymOpArray.size() > 1 ? m.SymOpArray.size() - 1 : 0);
+    ops.swap(parsed);
+    for (std::size_t j = 1; j < m.SymOpArray.size(); ++j) {
+        if (!ParseOperator(m.SymOpArray[j], ops[j - 1])) {
+            sink.Message(OperatorMessage(ElimBlanks(m.SymOpArray[j])));
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void PrepareUnitCell(Model& m) {
@@ -266,17 +328,10 @@ bool GenerateAtoms(Model& m, MessageSink& sink) {
     }
     const long long maxRecords = MaxAtomRecords();
 
-    std::vector<ParsedOperator> ops(m.SymOpArray.size() > 1 ? m.SymOpArray.size() - 1 : 0);
-    for (std::size_t j = 1; j < m.SymOpArray.size(); ++j) {
-        if (!ParseOperator(m.SymOpArray[j], ops[j - 1])) {
-            sink.Message(OperatorMessage(ElimBlanks(m.SymOpArray[j])));
-            return false;
-        }
-    }
+    std::vector<ParsedOperator> ops;
+    if (!ParseOperators(m, ops, sink)) return false;
 
     const int nd = std::clamp(Decimals(m), 1, kMaxCoordDecimals);
-    const std::string pattern = "0." + std::string(static_cast<std::size_t>(nd + 1), '0');
-    const std::string one = FF(pattern, 1.0);
     const SameCoordinate same(nd);
 
     PositionIndex known(same);
@@ -289,6 +344,8 @@ bool GenerateAtoms(Model& m, MessageSink& sink) {
         sink.Message(message);
         return false;
     };
+
+    SnapToSpecialPositions(m, ops, same);
 
     for (int side = 1; side <= 2; ++side) {
         const bool anions = side == 2;
@@ -305,8 +362,8 @@ bool GenerateAtoms(Model& m, MessageSink& sink) {
                     double w = op.comp[c].calc(xyz, 2);
                     if (!std::isfinite(w)) return fail(OperatorMessage(op.text));
                     w -= std::floor(w);  // into [0, 1)
-                    if (FF(pattern, w) == one) w = 0;
-                    text[c] = FF(pattern, w);
+                    if (w > 1 - kWrapNoise) w = 0;
+                    text[c] = ExactText(w);
                     v[c] = w;
                 }
                 if (known.Contains(v, anions)) continue;
@@ -330,13 +387,20 @@ bool GenerateAtoms(Model& m, MessageSink& sink) {
                 RowPosition p;
                 p.ok = true;
                 p.anion = anions;
-                for (int c = 0; c < 3; ++c) p.v[c] = *CoordValue(text[c]);
+                for (int c = 0; c < 3; ++c) p.v[c] = v[c];
                 known.Add(p);
                 ++generated;
             }
         }
     }
     return true;
+}
+
+void SnapToSpecialPositions(Model& m) {
+    std::vector<ParsedOperator> ops;
+    NullSink quiet;
+    if (!ParseOperators(m, ops, quiet)) return;  // GenerateAtoms reports it
+    SnapToSpecialPositions(m, ops, SameCoordinate(std::clamp(Decimals(m), 1, kMaxCoordDecimals)));
 }
 
 bool CalcMultiplicities(Model& m, MessageSink& sink) {

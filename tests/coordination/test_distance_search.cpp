@@ -396,10 +396,11 @@ TEST(GetMaxBondLengths, LongestBondOfEachTypeWithTwelveDecimals) {
 namespace quarzel {
 namespace {
 
-// A skewed 3 x 3 x 3 rock-salt supercell (a 16.5 Å cell, so the search cuts it into several bins
-// per axis) with every atom moved a little, some written a cell away (x + 1, y - 1), against an
-// exhaustive search over every candidate and every translation from -1 to 1: the same ligands,
-// in the same order, with the same translations and distances, for both kinds of centre.
+// A skewed 3 x 3 x 3 rock-salt supercell (a 16.5 Å cell, several reach-wide slabs per axis, as a
+// cell list would cut it) with every atom moved a little, some written a cell away (x + 1, y - 1),
+// against an exhaustive search over every candidate and every translation from -3 to 3 (the
+// images of the atoms written a cell away need two cells): the same ligands, in the same order,
+// with the same translations and distances, for both kinds of centre.
 TEST(GetDistances, LargeCellMatchesTheExhaustiveSearch) {
     std::vector<test::Site> cations, anions;
     unsigned seed = 12345;
@@ -437,9 +438,9 @@ TEST(GetDistances, LargeCellMatchesTheExhaustiveSearch) {
             SCOPED_TRACE(r.Atomlabel);
             int n = 0;
             for (int j = 1; j <= ligands; ++j)
-                for (int tx = -1; tx <= 1; ++tx)
-                    for (int ty = -1; ty <= 1; ++ty)
-                        for (int tz = -1; tz <= 1; ++tz) {
+                for (int tx = -3; tx <= 3; ++tx)
+                    for (int ty = -3; ty <= 3; ++ty)
+                        for (int tz = -3; tz <= 3; ++tz) {
                             const TAtoms& o = opp[static_cast<std::size_t>(j)];
                             const double d = CalcDistance(m, r.X, r.Y, r.Z, o.X + tx, o.Y + ty, o.Z + tz);
                             if (d > m.MaxR) continue;

@@ -9,6 +9,7 @@
 
 #include "geometry/pol_geometry.hpp"
 #include "model/text_helpers.hpp"
+#include "report/pol_report.hpp"
 #include "polyhedron_fixture.hpp"
 
 namespace quarzel {
@@ -162,7 +163,7 @@ TEST(Octahedron, AnionCentredViewUsesAnionRecords) {
 
 TEST(SquarePlanar, OneQuadrilateralZeroVolumeAndNoCentroid) {
     auto m = test::OneCentre(test::Polygon(4, 2.0, 0));
-    m->AC[1].Xo = 42;  // an earlier value, kept when the fit fails
+    m->AC[1].Xo = 42;  // an earlier value, not kept when the fit fails
     RecordingSink sink;
     ASSERT_TRUE(RunPolyhedronGeometry(*m, sink));
     const TAtoms& r = m->AC[1];
@@ -174,7 +175,8 @@ TEST(SquarePlanar, OneQuadrilateralZeroVolumeAndNoCentroid) {
     // Four ligands in one plane leave the sphere fit singular: a message, not a division by zero.
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(sink.messages[0], "Could not calculate centroid for M1");
-    EXPECT_EQ(r.Xo, 42);
+    EXPECT_TRUE(std::isnan(r.Xo));
+    EXPECT_TRUE(std::isnan(r.SRadius));
 }
 
 TEST(ThreeLigands, CentroidIsCircumcentreNotMean) {
@@ -191,7 +193,7 @@ TEST(ThreeLigands, CentroidIsCircumcentreNotMean) {
     EXPECT_EQ(r.DAngles[1], "n/a");
 }
 
-TEST(ThreeCollinearLigands, CentroidMessageAndLaterCentresKeepTheirValues) {
+TEST(ThreeCollinearLigands, CentroidMessageOnlyForThatCentreAndLaterCentresComputed) {
     auto m = test::OneCentre({{2, 0, 0}, {-2, 0, 0}, {2.5, 0, 0}});
     test::AddCentre(*m, "M2", {0.25, 0.25, 0.25}, test::Octahedron(2.0));
     m->AC[2].Xo = 7;
@@ -199,7 +201,12 @@ TEST(ThreeCollinearLigands, CentroidMessageAndLaterCentresKeepTheirValues) {
     ASSERT_TRUE(RunPolyhedronGeometry(*m, sink));
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(sink.messages[0], "Could not calculate centroid for M1");
-    EXPECT_EQ(m->AC[2].Xo, 7);
+    EXPECT_TRUE(std::isnan(m->AC[1].CentroidCA));
+    EXPECT_EQ(m->AC[1].PolVolume, 0);  // three ligands on a line span no face
+    EXPECT_EQ(m->AC[1].FacesNo, 0);
+    // The octahedron after it gets its own centroid, at its centre.
+    EXPECT_NEAR(m->AC[2].Xo, 0.25, 1e-12);
+    EXPECT_NEAR(m->AC[2].SRadius, 2.0, 1e-12);
     // The later stages still run for every centre.
     EXPECT_EQ(m->AC[2].IdealPolyhedron, "octahedron");
     EXPECT_EQ(AngleTexts(m->AC[2]), std::set<std::string>{"109.47"});
@@ -421,18 +428,93 @@ TEST(PositionsInsideAFace, FaceIsTheOutlineAndVolumeTheHull) {
 
 TEST(LigandOnAnEdge, CollinearPositionLeavesTheVolumeUnchanged) {
     // A ligand at the midpoint of the edge a–b of a triangular bipyramid, as symmetry puts a far
-    // ligand exactly on the line between two others (rutile with a 4 Å threshold). Numbered
-    // v = 1, c = 2, a = 3, b = 4, d = 5 so that the first flat pair met is the two halves 1 2 3
-    // and 1 2 4 of the face a b c, whose apexes a, b lie on one line with the edge vertex v.
-    // The face must be split into those halves, not into the whole triangle plus a half.
+    // ligand exactly on the line between two others (rutile with a 4 Å threshold). The ligand on
+    // the edge is no vertex: the faces are the hull's four triangles, none of them of zero area.
     const std::vector<Vec3> lig{{2, 0, 0}, {-1, 1.7, 0}, {2, 0, 1.5}, {2, 0, -1.5}, {-1, -1.7, 0}};
     auto m = test::OneCentre(lig);
     RecordingSink sink;
     ASSERT_TRUE(RunPolyhedronGeometry(*m, sink));
     const TAtoms& c = m->AC[1];
     EXPECT_EQ(c.FacesNo, 4);
-    EXPECT_EQ(Quadrilaterals(c), 2);
+    EXPECT_EQ(Quadrilaterals(c), 0);
+    for (int k = 1; k <= c.VolFaces; ++k) EXPECT_GT(c.PartVolumes[k], 0.1) << c.CPFaces[k];
     EXPECT_NEAR(c.PolVolume, test::HullVolume(lig, {0, 0, 0}), kVolumeTol);
+}
+
+}  // namespace
+}  // namespace quarzel
+
+namespace quarzel {
+namespace {
+
+// Polyhedra whose faces hold five or more ligands, a ligand at a face's centre, or lie in one
+// plane in a general orientation: faces and volume are those of the convex hull.
+TEST(HullFaces, CoplanarLigandsMakeOneFace) {
+    const double r = 2.0 * std::sqrt(3.0);  // cube corners at (±2, ±2, ±2)
+    struct Case {
+        const char* name;
+        std::vector<Vec3> ligands;
+        int faces;
+        double volume;
+    };
+    std::vector<Vec3> centredHexagon = test::Polygon(6, 2.0, -1.0);
+    centredHexagon.push_back({0, 0, -1.0});
+    centredHexagon.push_back({0, 0, 2.0});
+    const Case cases[] = {
+        // Periclase's Mg at the default radius: the cube of the eight far O with an O at the
+        // centre of every face: six faces, volume a³.
+        {"cube with face centres", Join(test::Cube(r), test::Octahedron(2.0)), 6, 64.0},
+        // A hexagonal pyramid whose base holds a seventh ligand at its centre.
+        {"centred hexagonal pyramid", centredHexagon, 7, 6 * std::sqrt(3.0) / 4 * 4 * 3.0 / 3},
+    };
+    for (const Case& c : cases) {
+        auto m = test::OneCentre(c.ligands);
+        RecordingSink sink;
+        ASSERT_TRUE(RunPolyhedronGeometry(*m, sink)) << c.name;
+        const TAtoms& t = m->AC[1];
+        EXPECT_EQ(t.FacesNo, c.faces) << c.name;
+        EXPECT_NEAR(t.PolVolume, c.volume, 1e-9) << c.name;
+        EXPECT_NEAR(t.PolVolume, test::HullVolume(c.ligands, {0, 0, 0}), 1e-9) << c.name;
+    }
+}
+
+TEST(HullFaces, CollinearLigandsInAnyDirectionSpanNothing) {
+    // Three ligands on a line that is no coordinate axis: rounding leaves them a tiny triangle,
+    // which must not count as a face or give a circumcentre.
+    const Vec3 u{0.5377, 0.3118, 0.7833};
+    std::vector<Vec3> line;
+    for (double t : {2.0, -2.0, 2.5}) line.push_back({t * u[0], t * u[1], t * u[2]});
+    auto m = test::OneCentre(line);
+    RecordingSink sink;
+    ASSERT_TRUE(RunPolyhedronGeometry(*m, sink));
+    const TAtoms& t = m->AC[1];
+    EXPECT_EQ(t.FacesNo, 0);
+    EXPECT_EQ(t.PolVolume, 0.0);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0], "Could not calculate centroid for M1");
+}
+
+TEST(HullFaces, SquarePlanarInAnyOrientationHasZeroVolume) {
+    // A square turned out of the coordinate planes: its volume is rounding, not exactly zero,
+    // unless judged against the polyhedron's size.
+    const double c1 = std::cos(0.7), s1 = std::sin(0.7), c2 = std::cos(0.3), s2 = std::sin(0.3);
+    std::vector<Vec3> square;
+    for (const Vec3& p : test::Polygon(4, 2.07, 0, 0.2)) {
+        const Vec3 q{c1 * p[0] - s1 * p[1], s1 * p[0] + c1 * p[1], p[2]};
+        square.push_back({q[0], c2 * q[1] - s2 * q[2], s2 * q[1] + c2 * q[2]});
+    }
+    auto m = test::OneCentre(square);  // the centre at the square's centre
+    RecordingSink sink;
+    ASSERT_TRUE(RunPolyhedronGeometry(*m, sink));
+    const TAtoms& t = m->AC[1];
+    EXPECT_EQ(t.FacesNo, 1);
+    EXPECT_EQ(t.PolVolume, 0.0);
+    EXPECT_EQ(t.IdealPolyhedron, "square planar");
+    // The failed sphere fit shows as "n/a", not as zeros.
+    bool centroidLine = false;
+    for (const std::string& l : LoadPolGeomResults(*m, 5))
+        if (l.rfind("  Centroid", 0) == 0) centroidLine = l.find("n/a") != std::string::npos;
+    EXPECT_TRUE(centroidLine);
 }
 
 }  // namespace

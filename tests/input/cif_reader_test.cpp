@@ -236,6 +236,9 @@ TEST(CifText, TitleOutPathAndLineEnds) {
     EXPECT_EQ(CifTitle("/data/cif/rutile.cif"), "rutile");
     EXPECT_EQ(CifTitle("C:\\data\\quartz.cif.bak"), "quartz.bak");
     EXPECT_EQ(CifTitle("plain"), "plain");
+    // The extension in any letter case (not "MATL.CIF.cif" in the report header).
+    EXPECT_EQ(CifTitle("/data/MATL.CIF"), "MATL");
+    EXPECT_EQ(CifTitle("/data/Quartz.Cif"), "Quartz");
     const std::vector<std::string> lines = SplitLines("\xEF\xBB\xBF" "a\r\nb\rc\n\nd");
     EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "", "d"}));
 

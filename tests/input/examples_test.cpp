@@ -106,9 +106,9 @@ TEST(ExampleSiteTables, Rutile_RowsAsRead) {
     ASSERT_EQ(m->SiteTable.size(), 7u);
     EXPECT_EQ(m->SiteTable[1], ti);
     EXPECT_EQ(m->SiteTable[2], o);
-    // The other Ti at (1/2, 1/2, 1/2); generated coordinates carry one decimal more than the file.
+    // The other Ti at (1/2, 1/2, 1/2); generated coordinates are the exact images.
     EXPECT_EQ(m->SiteTable[3][kColLabel], "*Ti1");
-    EXPECT_EQ(m->SiteTable[3][kColX], "0.500000");
+    EXPECT_EQ(m->SiteTable[3][kColX], "0.5");
     EXPECT_EQ(m->SiteTable[3][kColMultiplicity], "2");
 
     const TAtoms& t = m->AC[1];

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "input/site_table.hpp"
 #include "model/text_helpers.hpp"
 #include "symmetry/cell.hpp"
 
@@ -188,6 +189,25 @@ std::vector<std::string> PositionsOf(const Model& m, const std::string& label) {
     return r;
 }
 
+// Positions of one site as numbers: generated rows hold the exact images.
+using Pos = std::array<double, 3>;
+std::vector<Pos> ValuesOf(const Model& m, const std::string& label) {
+    std::vector<Pos> r;
+    for (std::size_t i = 1; i < m.SiteTable.size(); ++i)
+        if (Star(m.SiteTable[i][1]) == label)
+            r.push_back({xStrToFloat(m.SiteTable[i][5]), xStrToFloat(m.SiteTable[i][6]), xStrToFloat(m.SiteTable[i][7])});
+    return r;
+}
+
+// Equal to the rounding of one operator application on doubles.
+constexpr double kImageTol = 1e-15;
+
+void ExpectPositions(const std::vector<Pos>& actual, const std::vector<Pos>& expected, const std::string& what) {
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    for (std::size_t i = 0; i < actual.size(); ++i)
+        for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(actual[i][c], expected[i][c], kImageTol) << what << " row " << i;
+}
+
 std::string MultiplicityOf(const Model& m, const std::string& label) {
     for (std::size_t i = 1; i < m.SiteTable.size(); ++i)
         if (m.SiteTable[i][1] == label) return m.SiteTable[i][4];
@@ -213,10 +233,11 @@ TEST(GenerateAtoms, Rutile_SpecialPositionsGiveTwoAndFour) {
     EXPECT_EQ(m.GACLength, 1);
     EXPECT_EQ(m.GAALength, 3);
     EXPECT_EQ(m.SiteTable.size(), 7u);
-    EXPECT_EQ(PositionsOf(m, "Ti1"), (std::vector<std::string>{"0.0000 0.0000 0.0000", "0.50000 0.50000 0.50000"}));
-    EXPECT_EQ(PositionsOf(m, "O1"),
-              (std::vector<std::string>{"0.3048 0.3048 0.0000", "0.69520 0.69520 0.00000",
-                                        "0.19520 0.80480 0.50000", "0.80480 0.19520 0.50000"}));
+    EXPECT_EQ(PositionsOf(m, "Ti1")[0], "0.0000 0.0000 0.0000");  // the file's row as read
+    ExpectPositions(ValuesOf(m, "Ti1"), {{0, 0, 0}, {0.5, 0.5, 0.5}}, "Ti1");
+    ExpectPositions(ValuesOf(m, "O1"),
+                    {{0.3048, 0.3048, 0}, {0.6952, 0.6952, 0}, {0.1952, 0.8048, 0.5}, {0.8048, 0.1952, 0.5}},
+                    "O1");
     EXPECT_EQ(MultiplicityOf(m, "Ti1"), "2");
     EXPECT_EQ(MultiplicityOf(m, "*Ti1"), "2");
     EXPECT_EQ(MultiplicityOf(m, "O1"), "4");
@@ -237,9 +258,9 @@ TEST(GenerateAtoms, GeneratedRowCarriesTheSiteData) {
     EXPECT_EQ(row[2], "1.000.O");
     EXPECT_EQ(row[3], "-2.000");
     EXPECT_EQ(row[4], "0");
-    EXPECT_EQ(row[5], "0.19520");
-    EXPECT_EQ(row[6], "0.80480");
-    EXPECT_EQ(row[7], "0.50000");
+    EXPECT_NEAR(xStrToFloat(row[5]), 0.1952, kImageTol);
+    EXPECT_NEAR(xStrToFloat(row[6]), 0.8048, kImageTol);
+    EXPECT_EQ(row[7], "0.5");
     EXPECT_EQ(row[8], "1.000");
     EXPECT_EQ(row[9], "O -2.000 1.000");
     EXPECT_EQ(row[10], "-x+1/2,y+1/2,-z+1/2");
@@ -252,22 +273,23 @@ TEST(GenerateAtoms, ImagesAreWrappedIntoTheCell) {
     struct Case {
         const char* op;
         const char *x, *y, *z;
-        const char* expected;  // by hand, nd + 1 decimals
+        Pos expected;  // by hand
     };
     const Case cases[] = {
-        {"-x+1/2,-y,z+1/2", "0.1", "0.2", "0.3", "0.40 0.80 0.80"},
-        {"-x+1/2,-y,z+1/2", "0.25", "0.0", "0.5", "0.250 0.000 0.000"},  // -0 stays 0, z 1.0 becomes 0
-        {"x+1,y-2,-z-1", "0.125", "0.5", "0.75", "0.1250 0.5000 0.2500"},  // whole-cell shifts
-        {"x+5/2,y-7/2,z", "0.125", "0.5", "0.75", "0.6250 0.0000 0.7500"},  // beyond -3 too
-        {"x+0.7499999,y,z", "0.25", "0.1", "0.1", "0.000 0.100 0.100"},     // rounds up to 1: stored as 0
-        {"X+1/2,-Y,Z", "0.1", "0.2", "0.3", "0.60 0.80 0.30"},              // capitals
+        {"-x+1/2,-y,z+1/2", "0.1", "0.2", "0.3", {0.4, 0.8, 0.8}},
+        {"-x+1/2,-y,z+1/2", "0.25", "0.0", "0.5", {0.25, 0, 0}},  // -0 stays 0, z 1.0 becomes 0
+        {"x+1,y-2,-z-1", "0.125", "0.5", "0.75", {0.125, 0.5, 0.25}},  // whole-cell shifts
+        {"x+5/2,y-7/2,z", "0.125", "0.5", "0.75", {0.625, 0, 0.75}},  // beyond -3 too
+        {"x+0.7499999,y,z", "0.25", "0.1", "0.1", {0.9999999, 0.1, 0.1}},  // kept, not rounded to 1
+        {"x+0.75,y,z+0.3-0.1-0.2", "0.25", "0.1", "0", {0, 0.1, 0}},  // rounding just below 0 wraps to 0
+        {"X+1/2,-Y,Z", "0.1", "0.2", "0.3", {0.6, 0.8, 0.3}},  // capitals
     };
     for (const Case& c : cases) {
         Model m = Structure({{"Na1", "Na", "1.000", c.x, c.y, c.z}}, {c.op});
         RecordingSink sink;
         ASSERT_TRUE(GenerateAtoms(m, sink)) << c.op;
         ASSERT_EQ(m.GACLength, 1) << c.op;
-        EXPECT_EQ(PositionsOf(m, "Na1")[1], c.expected) << c.op;
+        ExpectPositions({ValuesOf(m, "Na1")[1]}, {c.expected}, c.op);
     }
 }
 
@@ -280,7 +302,7 @@ TEST(GenerateAtoms, SpecialPositionAtOriginUnderInversion) {
     EXPECT_EQ(m.GAALength, 1);
     EXPECT_EQ(MultiplicityOf(m, "Ca1"), "1");
     EXPECT_EQ(MultiplicityOf(m, "F1"), "2");
-    EXPECT_EQ(PositionsOf(m, "F1")[1], "0.750 0.750 0.750");
+    ExpectPositions({ValuesOf(m, "F1")[1]}, {{0.75, 0.75, 0.75}}, "F1");
 }
 
 TEST(GenerateAtoms, AnionsOnlyStructureExpands) {
@@ -288,7 +310,24 @@ TEST(GenerateAtoms, AnionsOnlyStructureExpands) {
     RecordingSink sink;
     ASSERT_TRUE(Expand(m, sink));
     EXPECT_EQ(m.GAALength, 1);
-    EXPECT_EQ(PositionsOf(m, "O1")[1], "0.87660 0.50000 0.50000");
+    ExpectPositions({ValuesOf(m, "O1")[1]}, {{0.8766, 0.5, 0.5}}, "O1");
+}
+
+TEST(GenerateAtoms, ImagesKeepFullPrecisionAndShowAsBefore) {
+    // Calcite's centring written with two-decimal coordinates: the image of Ca at the origin is
+    // (2/3, 1/3, 1/3) exactly, not 0.667; the site table still shows it with the file's decimals.
+    Model m = Structure({{"Ca1", "Ca", "2.000", "0", "0", "0"}, {"O1", "O", "-2.000", "0.25", "0", "0.25"}},
+                        {"x+2/3,y+1/3,z+1/3"});
+    RecordingSink sink;
+    ASSERT_TRUE(Expand(m, sink));
+    const Pos ca = ValuesOf(m, "Ca1")[1];
+    EXPECT_EQ(ca[0], 2.0 / 3);
+    EXPECT_EQ(ca[1], 1.0 / 3);
+    EXPECT_EQ(ca[2], 1.0 / 3);
+    const std::vector<ShownSiteRow> shown = ShownSiteTable(m);
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[2][5] + shown[2][6] + shown[2][7], "     0.67     0.33     0.33");
+    EXPECT_EQ(shown[3][5] + shown[3][6] + shown[3][7], "     0.92     0.33     0.58");
 }
 
 TEST(GenerateAtoms, SecondRunGivesTheSameTable) {
@@ -305,12 +344,12 @@ TEST(GenerateAtoms, SecondRunGivesTheSameTable) {
 }
 
 TEST(GenerateAtoms, ManyDecimalsKeepPrecision) {
-    // 9 decimals in the file: generated texts carry 8 (the cap of 7 plus one), not 0 or 1.
+    // 9 decimals in the file: the image keeps all of them.
     Model m = Structure({{"Si1", "Si", "4.000", "0.123456789", "0.25", "0.5"}}, {"-x,y+1/2,z"});
     RecordingSink sink;
     ASSERT_TRUE(Expand(m, sink));
     ASSERT_EQ(m.GACLength, 1);
-    EXPECT_EQ(PositionsOf(m, "Si1")[1], "0.87654321 0.75000000 0.50000000");
+    ExpectPositions({ValuesOf(m, "Si1")[1]}, {{0.876543211, 0.75, 0.5}}, "Si1");
 }
 
 TEST(GenerateAtoms, UnusableOperatorStopsTheExpansion) {
