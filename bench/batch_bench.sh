@@ -1,5 +1,5 @@
 #!/bin/sh
-# Batch throughput of quarzel-cli in files per second with --jobs 1 and --jobs 2, on the bundled
+# Batch throughput of quarzel-cli in files per second, both views, with --jobs 1 and --jobs 2, on the bundled
 # examples plus generated rock-salt cells (P 1, 8 and 64 atoms). Usage: bench/batch_bench.sh [REPEATS]
 # QUARZEL_CLI may name an already built program; otherwise a release build is made in build-release/.
 set -eu
@@ -47,15 +47,17 @@ done
 COUNT=$(find "$DIR/examples" "$DIR/generated" -name '*.cif' | wc -l)
 echo "files: $COUNT ($(ls "$DIR/examples" | wc -l) examples, $(ls "$DIR/generated" | wc -l) generated); cores: $(nproc)"
 
+for view in cation anion; do
 for jobs in 1 2; do
   best=""
   for r in $(seq "$REPEATS"); do
     start=$(date +%s.%N)
-    "$QUARZEL_CLI" -q --jobs "$jobs" --table "$DIR/table-$jobs.csv" "$DIR/examples" "$DIR/generated" 2>/dev/null || true
+    "$QUARZEL_CLI" -q --view "$view" --jobs "$jobs" --table "$DIR/table-$jobs.csv" "$DIR/examples" "$DIR/generated" 2>/dev/null || true
     end=$(date +%s.%N)
     t=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }')
     if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
   done
-  echo "--jobs $jobs: best of $REPEATS: ${best} s, $(awk -v c="$COUNT" -v b="$best" 'BEGIN { printf "%.2f", c / b }') files/s"
+  echo "--view $view --jobs $jobs: best of $REPEATS: ${best} s, $(awk -v c="$COUNT" -v b="$best" 'BEGIN { printf "%.2f", c / b }') files/s"
+done
 done
 grep -c ",ok," "$DIR/table-1.csv" | sed 's/^/files with results: /'

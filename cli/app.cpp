@@ -132,8 +132,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     io.csvSeparator = CsvSeparator(decimalSeparator);
     io.stop = stop;
     if (o.jobs == 0) io.availableMemory = AvailableMemory();
-    FileProcessor process = [&o, &decimalSeparator](const InputFile& f) {
-        return ProcessFile(f, o, decimalSeparator);
+    BVParmTableCache tables;  // each bond-valence table read once per batch
+    FileProcessor process = [&o, &decimalSeparator, &tables](const InputFile& f) {
+        return ProcessFile(f, o, decimalSeparator, &tables);
     };
     return RunBatch(files, o, process, io);
 }

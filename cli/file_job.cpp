@@ -149,7 +149,8 @@ void FillTableRow(const Model& m, FileOutcome& r) {
     FillOxidation(m, row);
 }
 
-std::string CalculateRead(Model& m, const CliOptions& o, RecordingSink& sink, std::size_t& seen, FileOutcome& r) {
+std::string CalculateRead(Model& m, const CliOptions& o, RecordingSink& sink, std::size_t& seen, FileOutcome& r,
+                          BVParmTableCache* tables) {
     SettingsEntries e = o.settings;
     std::vector<std::string> notes;
     if (e.ThresOption == 1)
@@ -163,7 +164,8 @@ std::string CalculateRead(Model& m, const CliOptions& o, RecordingSink& sink, st
     m.DetailedResults = o.detailed;
     m.Omit = o.omitZeroWeight && !m.ExZeroW;
     m.AutoSave = false;
-    if (Status s = Calculate(m, LoadBVParmTable(m), sink); !s) return s.message();
+    const BVParmTable loaded = tables ? BVParmTable{} : LoadBVParmTable(m);
+    if (Status s = Calculate(m, tables ? tables->For(m) : loaded, sink); !s) return s.message();
     FillTableRow(m, r);
     return "";
 }
@@ -184,7 +186,8 @@ void MarkComplete(std::vector<InputFile>& files, const CliOptions& o) {
     }
 }
 
-FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::string& decimalSeparator) {
+FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::string& decimalSeparator,
+                        BVParmTableCache* tables) {
     FileOutcome r;
     r.path = f.path;
     r.row.file = f.path;
@@ -224,7 +227,7 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
         return r;
     }
 
-    if (std::string msg = CalculateRead(m, o, sink, seen, r); !msg.empty()) return fail(msg);
+    if (std::string msg = CalculateRead(m, o, sink, seen, r, tables); !msg.empty()) return fail(msg);
     const int ca = m.ShowCations ? 1 : 2;
     const int kind = ReportKind(o, false);
     ReportLines report = LoadResults(m, kind, sink);

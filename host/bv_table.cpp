@@ -53,20 +53,46 @@ bool ReadBVParmFile(const std::string& path, std::vector<std::string>& lines) {
     return !in.bad();
 }
 
-BVParmTable LoadBVParmTable(const Model& m) {
-    if (!m.BVParmPath.empty()) return ReadNamed(m.BVParmPath, "settings");
-    if (const char* env = std::getenv("QUARZEL_BVPARM"); env != nullptr && *env != '\0')
-        return ReadNamed(env, "QUARZEL_BVPARM");
+namespace {
 
+// Where the table of m comes from: a file named by the settings or the environment (origin says
+// which), a file found in the usual places (origin empty), or the built-in table (path empty).
+struct BVParmLocation {
+    std::string path, origin;
+};
+
+BVParmLocation LocateBVParm(const Model& m) {
+    if (!m.BVParmPath.empty()) return {m.BVParmPath, "settings"};
+    if (const char* env = std::getenv("QUARZEL_BVPARM"); env != nullptr && *env != '\0')
+        return {env, "QUARZEL_BVPARM"};
     std::vector<std::string> candidates{kBVParmFileName};
     if (!m.OutPath.empty()) candidates.push_back((fs::path(m.OutPath) / kBVParmFileName).string());
     const std::string exeDir = m.ExeDir.empty() ? ExecutableDir() : m.ExeDir;
     if (!exeDir.empty()) candidates.push_back((fs::path(exeDir) / kBVParmFileName).string());
     for (const std::string& path : candidates) {
         std::error_code ec;
-        if (fs::exists(path, ec)) return ReadFound(path);
+        if (fs::exists(path, ec)) return {path, ""};
     }
-    return BuiltInBVParmTable();
+    return {};
+}
+
+BVParmTable Load(const BVParmLocation& where) {
+    if (where.path.empty()) return BuiltInBVParmTable();
+    if (!where.origin.empty()) return ReadNamed(where.path, where.origin);
+    return ReadFound(where.path);
+}
+
+}  // namespace
+
+BVParmTable LoadBVParmTable(const Model& m) { return Load(LocateBVParm(m)); }
+
+const BVParmTable& BVParmTableCache::For(const Model& m) {
+    const BVParmLocation where = LocateBVParm(m);
+    const std::string key = where.path.empty() ? std::string() : where.origin + "\n" + where.path;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto& slot = tables_[key];
+    if (!slot) slot = std::make_unique<BVParmTable>(Load(where));
+    return *slot;
 }
 
 }  // namespace quarzel

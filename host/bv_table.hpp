@@ -2,6 +2,9 @@
 // line, desktop program) do this, so that the core reads no environment and probes no folders.
 #pragma once
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,5 +25,17 @@ bool ReadBVParmFile(const std::string& path, std::vector<std::string>& lines);
 // when none exists. A named file that is missing or a found file that cannot be read gives a
 // table whose error says so.
 BVParmTable LoadBVParmTable(const Model& m);
+
+// The tables of a batch: each parameter file (or the built-in table) is read once, however many
+// structures use it; which one a structure uses is decided as LoadBVParmTable decides, so the
+// results and messages are the same. Safe to share between threads.
+class BVParmTableCache {
+public:
+    const BVParmTable& For(const Model& m);
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, std::unique_ptr<BVParmTable>> tables_;  // by location ("" built-in)
+};
 
 }  // namespace quarzel

@@ -2,11 +2,14 @@
 #include "symmetry/cell.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/text_helpers.hpp"
@@ -99,6 +102,81 @@ RowPosition PositionOf(const SiteRow& row) {
     }
     return p;
 }
+
+// The known positions, hashed by cell of a grid whose bins are at least as wide as the tolerance
+// of SameCoordinate, so a new position is compared only with those of its own and the adjacent
+// bins (across the cell edge too) instead of with every earlier one. Positions outside [0, 1)
+// (possible in the asymmetric unit as read) are compared with every new one, as before.
+class PositionIndex {
+public:
+    explicit PositionIndex(const SameCoordinate& same) : same_(same) {
+        const double tolerance = static_cast<double>(same.limit) / same.scale;
+        // 1% wider than the tolerance so the rounding of the bin index cannot lose a neighbour.
+        bins_ = static_cast<int>(std::clamp(std::floor(1.0 / (tolerance * 1.01)), 1.0, kMaxBins));
+    }
+
+    void Add(const RowPosition& p) {
+        if (!p.ok) return;
+        int b[3];
+        if (!BinOf(p.v, b)) {
+            outside_.push_back(p);
+            return;
+        }
+        cells_[Key(b[0], b[1], b[2])].push_back(p);
+    }
+
+    bool Contains(const double v[3], bool anion) const {
+        auto same = [&](const RowPosition& p) {
+            return p.anion == anion && same_(v[0], p.v[0]) && same_(v[1], p.v[1]) && same_(v[2], p.v[2]);
+        };
+        for (const RowPosition& p : outside_)
+            if (same(p)) return true;
+        int b[3];
+        if (!BinOf(v, b)) {  // not binned: compare with all
+            for (const auto& [key, list] : cells_)
+                for (const RowPosition& p : list)
+                    if (same(p)) return true;
+            return false;
+        }
+        std::array<std::vector<int>, 3> around;
+        for (int a = 0; a < 3; ++a) {
+            for (int d = -1; d <= 1; ++d) {
+                const int n = ((b[a] + d) % bins_ + bins_) % bins_;
+                if (std::find(around[a].begin(), around[a].end(), n) == around[a].end()) around[a].push_back(n);
+            }
+        }
+        for (int x : around[0])
+            for (int y : around[1])
+                for (int z : around[2]) {
+                    auto it = cells_.find(Key(x, y, z));
+                    if (it == cells_.end()) continue;
+                    for (const RowPosition& p : it->second)
+                        if (same(p)) return true;
+                }
+        return false;
+    }
+
+private:
+    static constexpr double kMaxBins = 1 << 20;
+
+    bool BinOf(const double v[3], int b[3]) const {
+        for (int a = 0; a < 3; ++a) {
+            if (!(v[a] >= 0 && v[a] < 1)) return false;
+            b[a] = std::min(static_cast<int>(v[a] * bins_), bins_ - 1);
+        }
+        return true;
+    }
+    static std::uint64_t Key(int x, int y, int z) {
+        return (static_cast<std::uint64_t>(x) << 42) | (static_cast<std::uint64_t>(y) << 21) |
+               static_cast<std::uint64_t>(z);
+    }
+
+    SameCoordinate same_;
+    int bins_ = 1;
+    std::unordered_map<std::uint64_t, std::vector<RowPosition>> cells_;
+    std::vector<RowPosition> outside_;
+};
+
 
 // An operator parsed once: one evaluator per component, variables x, y, z in that order.
 struct ParsedOperator {
@@ -256,9 +334,8 @@ bool GenerateAtoms(Model& m, MessageSink& sink) {
     const int nd = std::clamp(Decimals(m), 1, kMaxCoordDecimals);
     const SameCoordinate same(nd);
 
-    std::vector<RowPosition> known;
-    known.reserve(m.SiteTable.size());
-    for (std::size_t r = 1; r < m.SiteTable.size(); ++r) known.push_back(PositionOf(m.SiteTable[r]));
+    PositionIndex known(same);
+    for (std::size_t r = 1; r < m.SiteTable.size(); ++r) known.Add(PositionOf(m.SiteTable[r]));
 
     auto fail = [&](const std::string& message) {
         m.SiteTable.resize(std::min(m.SiteTable.size(), asymRows));
@@ -289,15 +366,7 @@ bool GenerateAtoms(Model& m, MessageSink& sink) {
                     text[c] = ExactText(w);
                     v[c] = w;
                 }
-                bool duplicate = false;
-                for (const RowPosition& p : known) {
-                    if (p.ok && p.anion == anions && same(v[0], p.v[0]) && same(v[1], p.v[1]) &&
-                        same(v[2], p.v[2])) {
-                        duplicate = true;
-                        break;
-                    }
-                }
-                if (duplicate) continue;
+                if (known.Contains(v, anions)) continue;
                 if (m.AClength + m.AAlength + m.GACLength + m.GAALength + 1 > maxRecords) return fail(CapacityMessage());
                 SiteRow row{};
                 row[0] = std::to_string(m.SiteTable.size());
@@ -319,7 +388,7 @@ bool GenerateAtoms(Model& m, MessageSink& sink) {
                 p.ok = true;
                 p.anion = anions;
                 for (int c = 0; c < 3; ++c) p.v[c] = v[c];
-                known.push_back(p);
+                known.Add(p);
                 ++generated;
             }
         }

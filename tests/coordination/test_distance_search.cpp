@@ -392,3 +392,70 @@ TEST(GetMaxBondLengths, LongestBondOfEachTypeWithTwelveDecimals) {
 
 }  // namespace
 }  // namespace quarzel
+
+namespace quarzel {
+namespace {
+
+// A skewed 3 x 3 x 3 rock-salt supercell (a 16.5 Å cell, several reach-wide slabs per axis, as a
+// cell list would cut it) with every atom moved a little, some written a cell away (x + 1, y - 1),
+// against an exhaustive search over every candidate and every translation from -3 to 3 (the
+// images of the atoms written a cell away need two cells): the same ligands, in the same order,
+// with the same translations and distances, for both kinds of centre.
+TEST(GetDistances, LargeCellMatchesTheExhaustiveSearch) {
+    std::vector<test::Site> cations, anions;
+    unsigned seed = 12345;
+    auto jitter = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (static_cast<double>((seed >> 16) & 0x7fff) / 0x7fff - 0.5) * 0.02;
+    };
+    int k = 0;
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j)
+            for (int l = 0; l < 6; ++l) {
+                const bool cation = (i + j + l) % 2 == 0;
+                double x = i / 6.0 + jitter(), y = j / 6.0 + jitter(), z = l / 6.0 + jitter();
+                if (k % 7 == 0) x += 1;
+                if (k % 11 == 0) y -= 1;
+                ++k;
+                const std::string n = std::to_string(k);
+                if (cation) cations.push_back({"Na" + n, "(Na)", x, y, z, 1});
+                else anions.push_back({"Cl" + n, "(Cl)", x, y, z, -1});
+            }
+    Model m = test::MakeModel(16.5, 17.0, 16.0, cations, anions, 3.3);
+    m.ralpha = 85 * std::acos(-1.0) / 180;
+    m.rbeta = 95 * std::acos(-1.0) / 180;
+    m.rgamma = 88 * std::acos(-1.0) / 180;
+    RecordingSink sink;
+    ASSERT_TRUE(GetDistances(m, sink)) << (sink.messages.empty() ? "" : sink.messages.back());
+
+    for (int ca : {1, 2}) {
+        const Records& side = m.Side(ca);
+        const Records& opp = m.Other(ca);
+        const int centres = ca == 1 ? m.TotACLength : m.TotAALength;
+        const int ligands = ca == 1 ? m.TotAALength : m.TotACLength;
+        for (int w = 1; w <= centres; ++w) {
+            const TAtoms& r = side[static_cast<std::size_t>(w)];
+            SCOPED_TRACE(r.Atomlabel);
+            int n = 0;
+            for (int j = 1; j <= ligands; ++j)
+                for (int tx = -3; tx <= 3; ++tx)
+                    for (int ty = -3; ty <= 3; ++ty)
+                        for (int tz = -3; tz <= 3; ++tz) {
+                            const TAtoms& o = opp[static_cast<std::size_t>(j)];
+                            const double d = CalcDistance(m, r.X, r.Y, r.Z, o.X + tx, o.Y + ty, o.Z + tz);
+                            if (d > m.MaxR) continue;
+                            ++n;
+                            ASSERT_LE(n, r.Coor);
+                            EXPECT_EQ(r.BondingAtoms[n], o.Atomlabel);
+                            EXPECT_EQ(r.BondSymTrans[n], "(" + std::to_string(tx) + "," + std::to_string(ty) + "," +
+                                                             std::to_string(tz) + ")");
+                            EXPECT_DOUBLE_EQ(r.Dist[n], d);
+                        }
+            EXPECT_EQ(r.Coor, n);
+            EXPECT_GE(n, 4);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quarzel
