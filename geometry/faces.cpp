@@ -127,6 +127,27 @@ TMPoint Frac(const GeomWork& w, int i) {
     return {l.X, l.Y, l.Z};
 }
 
+// Two triangles that share an edge: the shared edge (s1, s2), the apexes p of t1 and r of t2, and
+// the dihedral angle between the triangles across the edge.
+struct Hinge {
+    int p = 0, r = 0, s1 = 0, s2 = 0;
+    double dih = 0;
+};
+
+std::optional<Hinge> HingeOf(const Model& m, const GeomWork& w, const Tri& t1, const Tri& t2) {
+    const std::string edge = Intersect(t1.v[0], t1.v[1], t1.v[2], t2.v[0], t2.v[1], t2.v[2]);
+    if (edge.empty()) return std::nullopt;
+    Hinge g;
+    g.s1 = std::stoi(GetCol(' ', edge, 0));
+    g.s2 = std::stoi(GetCol(' ', edge, 1));
+    for (int q = 0; q < 3; ++q) {
+        if (t1.v[q] != g.s1 && t1.v[q] != g.s2) g.p = t1.v[q];
+        if (t2.v[q] != g.s1 && t2.v[q] != g.s2) g.r = t2.v[q];
+    }
+    g.dih = DihedralAngle(m.TM, Frac(w, g.p), Frac(w, g.r), Frac(w, g.s1), Frac(w, g.s2));
+    return g;
+}
+
 // The two triangles of a planar quadrilateral, split as the face search always has: of its four
 // triangles (in text order) the first two sharing an edge at an angle the dihedral rule accepts
 // give the apexes and the shared edge for GetDiagonal.
@@ -140,18 +161,10 @@ std::vector<std::string> QuadTriangles(const Model& m, const GeomWork& w, const 
     std::string split;
     for (std::size_t h = 0; h < tris.size() && split.empty(); ++h) {
         for (std::size_t j = h + 1; j < tris.size() && split.empty(); ++j) {
-            const Tri &t1 = tris[h], &t2 = tris[j];
-            const std::string edge = Intersect(t1.v[0], t1.v[1], t1.v[2], t2.v[0], t2.v[1], t2.v[2]);
-            if (edge.empty()) continue;
-            const int s1 = std::stoi(GetCol(' ', edge, 0)), s2 = std::stoi(GetCol(' ', edge, 1));
-            int p = 0, r = 0;
-            for (int q = 0; q < 3; ++q) {
-                if (t1.v[q] != s1 && t1.v[q] != s2) p = t1.v[q];
-                if (t2.v[q] != s1 && t2.v[q] != s2) r = t2.v[q];
-            }
-            const double dih = DihedralAngle(m.TM, Frac(w, p), Frac(w, r), Frac(w, s1), Frac(w, s2));
+            const auto g = HingeOf(m, w, tris[h], tris[j]);
+            if (!g) continue;
             // Overlapping (folded) or flat triangles: both describe the quadrilateral.
-            if (dih < 2e-6 || dih >= m.MinDih) split = GetDiagonal(w, p, r, s1, s2);
+            if (g->dih < 2e-6 || g->dih >= m.MinDih) split = GetDiagonal(w, g->p, g->r, g->s1, g->s2);
         }
     }
     if (split.empty()) split = GetDiagonal(w, tris[0].v[2], tris[1].v[2], tris[0].v[0], tris[0].v[1]);
@@ -259,18 +272,10 @@ std::vector<Face> HullFaces(const Model& m, GeomWork& w) {
         for (std::size_t j = h + 1; j < tris.size() && !used[h]; ++j) {
             if (used[j]) continue;
             const Tri &t1 = tris[h], &t2 = tris[j];
-            const std::string edge = Intersect(t1.v[0], t1.v[1], t1.v[2], t2.v[0], t2.v[1], t2.v[2]);
-            if (edge.empty()) continue;
-            const int s1 = std::stoi(GetCol(' ', edge, 0)), s2 = std::stoi(GetCol(' ', edge, 1));
-            int p = 0, r = 0;
-            for (int q = 0; q < 3; ++q) {
-                if (t1.v[q] != s1 && t1.v[q] != s2) p = t1.v[q];
-                if (t2.v[q] != s1 && t2.v[q] != s2) r = t2.v[q];
-            }
-            const double dih = DihedralAngle(m.TM, Frac(w, p), Frac(w, r), Frac(w, s1), Frac(w, s2));
-            if (!(dih >= m.MinDih)) continue;
+            const auto g = HingeOf(m, w, t1, t2);
+            if (!g || !(g->dih >= m.MinDih)) continue;
             used[h] = used[j] = true;
-            faces.push_back({FaceString({p, r, s1, s2}), {t1.text, t2.text}});
+            faces.push_back({FaceString({g->p, g->r, g->s1, g->s2}), {t1.text, t2.text}});
         }
     }
     for (std::size_t h = 0; h < tris.size(); ++h)
