@@ -156,7 +156,10 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
     m.ReaderDefaultOccupancy = o.defaultOccupancy;
     RecordingSink sink;
     std::size_t seen = 0;
-    if (Status s = ReadStructure(m, f.path, sink); !s) return fail(s.message());
+    ReaderLimits limits;
+    limits.maxFileBytes = o.maxFileMb * 1024 * 1024;
+    limits.maxLoopRows = o.maxRows;
+    if (Status s = ReadStructure(m, f.path, sink, limits); !s) return fail(s.message());
     TakeWarnings(sink, seen, r);
     if (o.sites) {
         r.report = JoinLf(SitesLines(m));

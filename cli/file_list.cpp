@@ -22,6 +22,13 @@ bool HasCifExtension(const fs::path& p) {
     return ext == ".cif";
 }
 
+bool IsParameterTableName(const fs::path& p) {
+    std::string name = p.filename().string();
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name == "bvsparm.cif";
+}
+
 }  // namespace
 
 std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& inputs) {
@@ -46,7 +53,9 @@ std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& inputs)
         for (; it != end; it.increment(ec)) {
             if (ec) break;
             std::error_code ec2;
-            if (it->is_regular_file(ec2) && HasCifExtension(it->path())) found.push_back(it->path().string());
+            // A bond-valence parameter table kept among the structures is no structure.
+            if (it->is_regular_file(ec2) && HasCifExtension(it->path()) && !IsParameterTableName(it->path()))
+                found.push_back(it->path().string());
         }
         std::sort(found.begin(), found.end());
         for (auto& f : found) files.push_back({f, ""});
@@ -64,12 +73,20 @@ std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& inputs)
 }
 
 void MarkNameClashes(std::vector<InputFile>& files, const std::string& outDir) {
-    std::map<std::string, std::string> first;  // report name -> first file with it
+    std::map<std::string, std::string> first;  // report path -> first file with it
     for (auto& f : files) {
         if (!f.error.empty()) continue;
-        auto [it, inserted] = first.emplace(CifTitle(f.path), f.path);
+        // Beside each file (--save): the reports of two files clash only within one folder.
+        std::string folder = outDir;
+        if (folder.empty()) {
+            std::error_code ec;
+            folder = fs::weakly_canonical(fs::path(f.path), ec).parent_path().string();
+            if (ec) folder = fs::path(f.path).parent_path().string();
+        }
+        auto [it, inserted] = first.emplace((fs::path(folder) / CifTitle(f.path)).string(), f.path);
         if (!inserted)
-            f.error = "Same name as " + it->second + "; its reports would replace those in " + outDir + ".";
+            f.error = "Same name as " + it->second + "; its reports would replace those in " +
+                      (outDir.empty() ? fs::path(f.path).parent_path().string() : outDir) + ".";
     }
 }
 

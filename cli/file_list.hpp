@@ -17,8 +17,10 @@ struct InputFile {
 // A file reached twice (same file through two arguments) is kept once, at its first place.
 std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& inputs);
 
-// With all reports going into one folder, two files of the same name would write the same
-// report files: every file after the first of a name gets an error instead of its reports.
+// With all reports going into one folder (outDir), or beside each file (outDir ""), two files of
+// the same title would write the same report files: every file after the first of a title in
+// one folder gets an error instead of its reports. A folder's bvsparm.cif (a parameter table) is
+// not collected as a structure.
 void MarkNameClashes(std::vector<InputFile>& files, const std::string& outDir);
 
 }  // namespace quarzel::cli

@@ -12,6 +12,7 @@ namespace quarzel::cli {
 struct TableRow {
     std::string file;
     bool ok = false;
+    bool notRun = false;  // the run was interrupted before this file was started
     std::string message;  // the error message of a failed file; "" when it succeeded
     std::string formula;
     std::optional<int> sites;       // sites of the asymmetric unit (cations + anions)
@@ -31,6 +32,7 @@ struct FileOutcome {
     std::string bvSource;               // bond-valence table used ("" when none was needed)
     std::string report;                 // text for stdout, LF line ends, no BOM
     std::vector<std::string> written;   // files written for this input
+    bool outOfMemory = false;           // failed for want of memory (retried alone)
     TableRow row;
 };
 

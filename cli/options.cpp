@@ -99,13 +99,34 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
         auto need = [&](std::string& dst) {
             if (hasInlineValue) {
                 dst = value;
-                return true;
-            }
-            if (i + 1 >= args.size()) {
+            } else if (i + 1 >= args.size()) {
                 r.error = "Option " + a + " needs a value.";
                 return false;
+            } else {
+                dst = args[++i];
             }
-            dst = args[++i];
+            return true;
+        };
+        // A file or folder name: an empty one (--out "") would silently mean "not given".
+        auto needPath = [&](std::string& dst) {
+            if (!need(dst)) return false;
+            if (dst.empty()) {
+                r.error = "Option " + a + " needs a file or folder name, not an empty text.";
+                return false;
+            }
+            return true;
+        };
+        // A whole number from 1 to max.
+        auto count = [&](std::uint64_t max, std::uint64_t& dst) {
+            std::string v;
+            if (!need(v)) return false;
+            std::uint64_t n = 0;
+            auto res = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (res.ec != std::errc() || res.ptr != v.data() + v.size() || n < 1 || n > max) {
+                r.error = "Invalid " + a + " '" + v + "': give a whole number from 1 to " + std::to_string(max) + ".";
+                return false;
+            }
+            dst = n;
             return true;
         };
         auto flag = [&](bool& dst) {
@@ -132,11 +153,11 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
         else if (a == "--geometry") ok = flag(o.geometry);
         else if (a == "--sites") ok = flag(o.sites);
         else if (a == "-q" || a == "--quiet") ok = flag(o.quiet);
-        else if (a == "--csv") ok = need(o.csvFile);
-        else if (a == "--json") ok = need(o.jsonFile);
+        else if (a == "--csv") ok = needPath(o.csvFile);
+        else if (a == "--json") ok = needPath(o.jsonFile);
         else if (a == "--save") ok = flag(o.save);
-        else if (a == "--out") ok = need(o.outDir);
-        else if (a == "--table") ok = need(o.tableFile);
+        else if (a == "--out") ok = needPath(o.outDir);
+        else if (a == "--table") ok = needPath(o.tableFile);
         else if (a == "-j" || a == "--jobs") {
             std::string v;
             if ((ok = need(v))) {
@@ -210,12 +231,17 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
         }
         else if (a == "--min-dihedral") ok = need(o.settings.MinDih);
         else if (a == "--split-distance") ok = need(o.settings.MaxSDist);
-        else if (a == "--bvparm") ok = need(o.bvparm);
+        else if (a == "--bvparm") ok = needPath(o.bvparm);
         else if (a == "--oxidation") {
             std::string v;
             if ((ok = need(v))) ParseOxidation(v, o.oxidation, r.error);
         }
         else if (a == "--default-occupancy") ok = flag(o.defaultOccupancy);
+        else if (a == "--max-file-size") ok = count(1u << 20, o.maxFileMb);
+        else if (a == "--max-rows") {
+            std::uint64_t n = 0;
+            if ((ok = count(1000000000, n))) o.maxRows = static_cast<std::size_t>(n);
+        }
         else if (a == "--") {
             for (++i; i < args.size(); ++i) o.inputs.push_back(args[i]);
         }
@@ -344,16 +370,24 @@ Incomplete files (off by default)
                            e.g. --oxidation Si=4,O=-2,Ca=2
   --default-occupancy      take a missing occupancy column as 1
 
+Limits (a larger file is refused with a message)
+  --max-file-size MB       largest input file read, in megabytes [100]
+  --max-rows N             most rows of a symmetry-operator or atom-site loop [100000]
+
 Running
-  -j, --jobs N             files calculated in parallel [number of cores]; the output is
-                           the same for every N and comes in input order
+  -j, --jobs N             files calculated in parallel [number of cores, fewer when the
+                           available memory is short]; the output is the same for every N
+                           and comes in input order. A file that fails for want of memory
+                           is tried again alone
   --progress               show progress on standard error even when it is no terminal
                            (shown by default on a terminal when there is more than one file)
   -h, --help               this text
   --version                the program version
 
 Exit status: 0 when every file was read and calculated, 1 when some file failed (each failure
-is named on standard error and in the --table file), 2 for an invalid command line.
+is named on standard error and in the --table file) or an output could not be written, 2 for
+an invalid command line, 130 or 143 when stopped by SIGINT or SIGTERM (the files in progress
+are finished and the --table file lists the others as not run).
 )";
 }
 

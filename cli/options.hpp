@@ -1,6 +1,8 @@
 // Command-line options of quarzel-cli: the parsed form, the parser and the --help text.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +55,9 @@ struct CliOptions {
     // Reader options for incomplete files (off by default).
     std::vector<OxidationOption> oxidation;  // --oxidation El=charge,...
     bool defaultOccupancy = false;           // --default-occupancy
+    // Bounds of what one file may cost (the reader's defaults unless raised).
+    std::uint64_t maxFileMb = 100;   // --max-file-size MB
+    std::size_t maxRows = 100000;    // --max-rows N (operator and atom-site loops)
     // Actions instead of a run.
     bool help = false;
     bool version = false;

@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/text_files.hpp"
+#include "input/cif_reader.hpp"
 #include "model/text_helpers.hpp"
+#include "report/csv_export.hpp"
 
 namespace quarzel::cli {
 
@@ -22,6 +24,20 @@ std::string Quote(const std::string& field, const std::string& sep) {
     return q + "\"";
 }
 
+std::string Status(const TableRow& r) { return r.ok ? "ok" : (r.notRun ? "not run" : "error"); }
+
+bool IsJsonl(const std::string& path) {
+    std::string ext = path.size() >= 6 ? path.substr(path.size() - 6) : "";
+    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return ext == ".jsonl";
+}
+
+std::string CsvHead(const std::string& sep) {
+    std::string head;
+    for (const auto& c : TableColumns()) head += (head.empty() ? "" : sep) + Quote(c, sep);
+    return head;
+}
+
 std::string Num(const std::optional<double>& v) { return v ? xFloatToStr(*v) : ""; }
 std::string Int(const std::optional<int>& v) { return v ? std::to_string(*v) : ""; }
 
@@ -36,54 +52,71 @@ std::vector<std::string> TableColumns() {
             "Charge error (%)", "Bond-valence source"};
 }
 
+std::string CsvTextCell(const std::string& text, const std::string& sep) {
+    return CsvText(EscapeControlChars(text), sep);
+}
+
+namespace {
+
+std::string CsvLine(const TableRow& r, const std::string& sep) {
+    const std::string numbers[] = {Int(r.sites), Int(r.iterations), Num(r.mapdCations), Num(r.mapdAnions),
+                                   Num(r.mapdBVSCations), Num(r.mapdBVSAnions), Num(r.gii), Num(r.chargeError)};
+    std::string line = CsvTextCell(r.file, sep) + sep + Status(r) + sep + CsvTextCell(r.message, sep) + sep +
+                       CsvTextCell(r.formula, sep);
+    for (const std::string& n : numbers) line += sep + Quote(n, sep);
+    return line + sep + CsvTextCell(r.bvSource, sep);
+}
+
+std::string JsonLine(const TableRow& r) {
+    nlohmann::ordered_json j;
+    j["file"] = r.file;
+    j["status"] = Status(r);
+    j["message"] = r.message;
+    j["formula"] = r.formula;
+    j["sites"] = JInt(r.sites);
+    j["iterations"] = JInt(r.iterations);
+    j["mapd_cations"] = JNum(r.mapdCations);
+    j["mapd_anions"] = JNum(r.mapdAnions);
+    j["mapd_bvs_cations"] = JNum(r.mapdBVSCations);
+    j["mapd_bvs_anions"] = JNum(r.mapdBVSAnions);
+    j["gii"] = JNum(r.gii);
+    j["charge_error"] = JNum(r.chargeError);
+    j["bv_source"] = r.bvSource;
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
 std::vector<std::string> TableCsvLines(const std::vector<TableRow>& rows, const std::string& sep) {
-    std::vector<std::string> lines;
-    std::string head;
-    for (const auto& c : TableColumns()) head += (head.empty() ? "" : sep) + Quote(c, sep);
-    lines.push_back(head);
-    for (const TableRow& r : rows) {
-        std::vector<std::string> f = {r.file, r.ok ? "ok" : "error", r.message, r.formula, Int(r.sites),
-                                      Int(r.iterations), Num(r.mapdCations), Num(r.mapdAnions),
-                                      Num(r.mapdBVSCations), Num(r.mapdBVSAnions), Num(r.gii),
-                                      Num(r.chargeError), r.bvSource};
-        std::string line;
-        for (std::size_t i = 0; i < f.size(); ++i) line += (i ? sep : "") + Quote(f[i], sep);
-        lines.push_back(line);
-    }
+    std::vector<std::string> lines = {CsvHead(sep)};
+    for (const TableRow& r : rows) lines.push_back(CsvLine(r, sep));
     return lines;
 }
 
 std::vector<std::string> TableJsonLines(const std::vector<TableRow>& rows) {
     std::vector<std::string> lines;
-    for (const TableRow& r : rows) {
-        nlohmann::ordered_json j;
-        j["file"] = r.file;
-        j["status"] = r.ok ? "ok" : "error";
-        j["message"] = r.message;
-        j["formula"] = r.formula;
-        j["sites"] = JInt(r.sites);
-        j["iterations"] = JInt(r.iterations);
-        j["mapd_cations"] = JNum(r.mapdCations);
-        j["mapd_anions"] = JNum(r.mapdAnions);
-        j["mapd_bvs_cations"] = JNum(r.mapdBVSCations);
-        j["mapd_bvs_anions"] = JNum(r.mapdBVSAnions);
-        j["gii"] = JNum(r.gii);
-        j["charge_error"] = JNum(r.chargeError);
-        j["bv_source"] = r.bvSource;
-        lines.push_back(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-    }
+    for (const TableRow& r : rows) lines.push_back(JsonLine(r));
     return lines;
 }
 
+bool TableWriter::Open(const std::string& path, const std::string& sep) {
+    jsonl_ = IsJsonl(path);
+    sep_ = sep;
+    return file_.Open(path) && (jsonl_ || file_.Append("\xEF\xBB\xBF" + CsvHead(sep) + "\r\n"));
+}
+
+bool TableWriter::Add(const TableRow& row) {
+    return file_.Append(jsonl_ ? JsonLine(row) + "\n" : CsvLine(row, sep_) + "\r\n");
+}
+
+bool TableWriter::Finish() { return file_.Commit(); }
+
 std::string WriteTable(const std::string& path, const std::vector<TableRow>& rows, const std::string& sep) {
-    bool jsonl = path.size() >= 6 && path.compare(path.size() - 6, 6, ".jsonl") == 0;
-    if (!jsonl && path.size() >= 6) {
-        std::string ext = path.substr(path.size() - 6);
-        for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        jsonl = ext == ".jsonl";
-    }
-    if (jsonl) return WriteBytes(path, JoinLf(TableJsonLines(rows)));
-    return WriteBytes(path, BomCrlf(TableCsvLines(rows, sep)));
+    TableWriter w;
+    if (!w.Open(path, sep)) return w.Error();
+    for (const TableRow& r : rows)
+        if (!w.Add(r)) return w.Error();
+    return w.Finish() ? "" : w.Error();
 }
 
 }  // namespace quarzel::cli

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/file_outcome.hpp"
+#include "report/report_file.hpp"
 
 namespace quarzel::cli {
 
@@ -17,6 +18,26 @@ std::vector<std::string> TableCsvLines(const std::vector<TableRow>& rows, const 
 
 // One JSON object per row, no line ends; numbers at full precision, absent numbers as null.
 std::vector<std::string> TableJsonLines(const std::vector<TableRow>& rows);
+
+// A table written row by row while the run goes on: rows reach the temporary file as they are
+// added (a crash keeps them there), Finish() puts the table in place of the target.
+class TableWriter {
+public:
+    // Creates the temporary file and writes the header (CSV) ; false with Error() set.
+    bool Open(const std::string& path, const std::string& sep);
+    bool Add(const TableRow& row);
+    bool Finish();
+    const std::string& Error() const { return file_.Error(); }
+
+private:
+    AtomicFile file_;
+    bool jsonl_ = false;
+    std::string sep_;
+};
+
+// A text cell of the CSV table made safe: control characters escaped, then as CsvText (a
+// cell a spreadsheet would take for a formula gets a leading "'" and quotes).
+std::string CsvTextCell(const std::string& text, const std::string& sep);
 
 // Writes the table to path: .jsonl as UTF-8 JSON Lines (LF), anything else as CSV in the
 // program's text-file form (UTF-8 with byte-order mark, CR LF). Returns "" or an error message.

@@ -7,7 +7,9 @@
 #include "symmetry/calc_express.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > 4096) return 0;  // operator texts are short; long inputs only slow the search
+    // Up to 100 KB: crafted operators of tens of kilobytes (deep nesting, long sums) are what
+    // must be refused without exhausting the stack.
+    if (size > 102400) return 0;
     std::string text(reinterpret_cast<const char*>(data), size);
     quarzel::TCalcExpress e;
     e.SetVariables({"x", "y", "z"});

@@ -3,16 +3,22 @@
 #include "input/cif_reader.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <unordered_map>
+#include <unordered_set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "input/site_table.hpp"
 #include "model/text_helpers.hpp"
+#include "symmetry/calc_express.hpp"
 #include "symmetry/cell.hpp"
 
 namespace quarzel {
@@ -38,7 +44,65 @@ struct ReadStop {
 
 [[noreturn]] void Stop(const std::string& message) { throw ReadStop{message}; }
 
+// Plausible cell edges (angstrom) and occupancies: beyond them the geometry overflows or the
+// distance search never ends, and no real structure comes near.
+constexpr double kMinCellEdge = 1.0, kMaxCellEdge = 10000.0;
+constexpr double kMaxOccupancy = 10.0;
+
 bool Contains(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
+
+// ElimESD in one pass: every "(...)" group removed, an unclosed "(" cuts the text there.
+std::string StripEsd(const std::string& source) {
+    std::string r;
+    r.reserve(source.size());
+    std::size_t i = 0;
+    while (i < source.size()) {
+        const std::size_t open = source.find('(', i);
+        if (open == std::string::npos) {
+            r.append(source, i, std::string::npos);
+            break;
+        }
+        r.append(source, i, open - i);
+        const std::size_t close = source.find(')', open);
+        if (close == std::string::npos) break;
+        i = close + 1;
+    }
+    return r;
+}
+
+// A key equal for two operators that move every point alike: the rounded matrix and the
+// translation reduced into [0, 1). An operator that does not parse or is not affine keys by its
+// text (the expansion reports it).
+std::string OperatorKey(const std::string& op) {
+    const std::string text = ElimBlanks(op);
+    std::string lower = text;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (std::count(lower.begin(), lower.end(), ',') != 2) return "text:" + text;
+    const double points[5][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.1234, 0.5678, 0.9012}};
+    std::string key;
+    std::size_t start = 0;
+    for (int c = 0; c < 3; ++c) {
+        const std::size_t comma = lower.find(',', start);
+        TCalcExpress e;
+        e.init(lower.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        start = comma + 1;
+        e.SetVariables({"x", "y", "z"});
+        if (e.Err()) return "text:" + text;
+        double v[5];
+        for (int p = 0; p < 5; ++p) {
+            v[p] = e.calc(points[p], 2);
+            if (!std::isfinite(v[p]) || std::fabs(v[p]) > 1e6) return "text:" + text;
+        }
+        const double coef[3] = {v[1] - v[0], v[2] - v[0], v[3] - v[0]};
+        const double affine = v[0] + coef[0] * points[4][0] + coef[1] * points[4][1] + coef[2] * points[4][2];
+        if (std::fabs(affine - v[4]) > 1e-9) return "text:" + text;
+        for (double k : coef) key += std::to_string(std::llround(k * 1e6)) + " ";
+        const long long t = std::llround((v[0] - std::floor(v[0])) * 1e6) % 1000000;
+        key += std::to_string(t) + ";";
+    }
+    return key;
+}
+
 bool StartsWith(const std::string& s, const std::string& what) { return s.rfind(what, 0) == 0; }
 
 std::string Cleaned(const std::string& line) {
@@ -110,14 +174,20 @@ struct CifData {
 
 class Reader {
 public:
-    Reader(const std::vector<std::string>& lines, MessageSink& sink, const Model& options)
-        : lines_(lines), sink_(sink), defaultCharges_(options.ReaderDefaultCharges),
+    Reader(const std::vector<std::string>& lines, MessageSink& sink, const Model& options,
+           const ReaderLimits& limits)
+        : lines_(lines), sink_(sink), limits_(limits), defaultCharges_(options.ReaderDefaultCharges),
           defaultOccupancy_(options.ReaderDefaultOccupancy) {
         // One blank line at the end, so that every row scan meets an empty line.
         lines_.push_back(" ");
     }
 
     CifData Read() {
+        // Only the last operator tag before the atom sites counts (each would replace the list
+        // of the one before): its loop is read once, at the end, so that many tag lines cost
+        // one scan instead of one scan each.
+        bool operatorTag = false, operatorsNumbered = false;
+        std::size_t operatorLine = 0;
         for (std::size_t n = 0; n < lines_.size(); ++n) {
             const std::string line = Line(n);
             CellParameters(line);
@@ -126,10 +196,13 @@ public:
                 numbered_ = true;
             }
             if (Contains(line, "_space_group_symop_operation_xyz") || Contains(line, "_symmetry_equiv_pos_as_xyz")) {
-                Operators(n);
+                operatorTag = true;
+                operatorLine = n;
+                operatorsNumbered = numbered_;
             }
             ChargesByType(n);
             if (IsAtomSiteTag(line)) {
+                if (operatorTag) Operators(operatorLine, operatorsNumbered);
                 AtomSites(n);
                 return d_;
             }
@@ -141,11 +214,15 @@ private:
     std::string Line(std::size_t n) const { return n < lines_.size() ? Cleaned(lines_[n]) : std::string(); }
 
     static std::string CellValue(const std::string& line, bool angle) {
-        std::string v = ElimFinPoint(ElimESD(Col(line, 1)));
+        std::string v = ElimFinPoint(StripEsd(Col(line, 1)));
         if (angle && (v == "?" || v.empty())) v = "90";
         // A value with uncertainty and a final point, such as 5.4307(3). , is still 5.4307.
         if (!IsNumberText(v) && v.size() > 1 && v.back() == '.') v.pop_back();
-        if (!IsNumberText(v)) Stop(kMsgInvalidCell);
+        double value = 0;
+        if (!ReadNumber(v, value)) Stop(kMsgInvalidCell);
+        // Angles strictly between 0 and 180 degrees, edges of a real crystal.
+        if (angle ? !(value > 0 && value < 180) : !(value >= kMinCellEdge && value <= kMaxCellEdge))
+            Stop(kMsgInvalidCell);
         return v;
     }
 
@@ -172,20 +249,27 @@ private:
             const std::size_t blank = line.find(' ');
             d_.spacegroup = blank == std::string::npos ? line : line.substr(blank + 1);
         }
+        d_.spacegroup = EscapeControlChars(d_.spacegroup);
     }
 
-    // The operator loop that follows the operator tag at line n.
-    void Operators(std::size_t n) {
+    // The operator loop that follows the operator tag at line n. Operators that move every
+    // point alike are kept once: further forms of the identity silently (as "x,y,z" always
+    // was), other repeats with a notice.
+    void Operators(std::size_t n, bool numbered) {
         d_.SymList = true;
         d_.SymOpArray.assign(1, "x,y,z");
+        const std::string identity = OperatorKey("x,y,z");
+        std::unordered_set<std::string> keys = {identity};
+        std::size_t rows = 0, repeated = 0;
         for (std::size_t k = n + 1; k < lines_.size(); ++k) {
             std::string line = ElimEndBlanks(Line(k));
             if (line.empty()) continue;
-            if (numbered_) {
+            if (numbered) {
                 if (Contains(line, ", ")) line = ElimBlanksInSymOp(line);
                 line = Col(line, 1);
             }
             const bool hasComma = Contains(line, ",");
+            if (hasComma && ++rows > limits_.maxLoopRows) Stop(LoopTooLong("symmetry-operator"));
             const std::size_t straight = line.find('\'');
             const std::size_t typo = line.find(kTypoQuote);
             if (straight != std::string::npos || typo != std::string::npos) {
@@ -198,9 +282,25 @@ private:
                 line = ShaveChars(line);
             }
             line = ElimQuotes(ElimBlanks(line));
-            if (hasComma && line != "x,y,z") d_.SymOpArray.push_back(line);
+            if (hasComma && line != "x,y,z") {
+                const std::string key = OperatorKey(line);
+                if (keys.insert(key).second) {
+                    d_.SymOpArray.push_back(line);
+                } else if (key != identity) {
+                    ++repeated;
+                }
+            }
             if (!hasComma) break;
         }
+        if (repeated > 0) {
+            sink_.Message(std::to_string(repeated) + (repeated == 1 ? " repeated symmetry operator was" : " repeated symmetry operators were") +
+                          " merged with an identical one.");
+        }
+    }
+
+    std::string LoopTooLong(const std::string& what) const {
+        return "The " + what + " loop has more than " + std::to_string(limits_.maxLoopRows) +
+               " rows; the file is refused (the limit can be raised).";
     }
 
     // An _atom_type loop of symbols and oxidation numbers starting at line n.
@@ -267,7 +367,8 @@ private:
         for (; k < lines_.size(); ++k) {
             const std::string line = Line(k);
             if (line.empty() || !Contains(line, ".")) break;
-            raw.push_back(ElimESD(line));
+            if (raw.size() >= limits_.maxLoopRows) Stop(LoopTooLong("_atom_site"));
+            raw.push_back(StripEsd(line));
         }
         // Rows with "+" (cations written as Fe3+) first, then the others, each in file order.
         std::vector<std::string> ordered;
@@ -292,6 +393,13 @@ private:
 
         // Cations first, each kind in reader order: the loaders expect this order, and a file
         // that lists anions before cations (charges from _atom_type) would otherwise lose sites.
+        // Two sites of one label would be counted as one: their multiplicities and the formula
+        // would be wrong without any sign.
+        std::unordered_set<std::string> labels;
+        for (const SiteRow& r : d_.rows) {
+            if (!labels.insert(r[kColLabel]).second)
+                Stop("Two atom sites have the label " + r[kColLabel] + "; each site needs a label of its own.");
+        }
         std::stable_partition(d_.rows.begin(), d_.rows.end(), [](const SiteRow& r) { return !IsAnionRow(r); });
         for (const SiteRow& r : d_.rows) (IsAnionRow(r) ? d_.AAlength : d_.AClength) += 1;
         if (d_.rows.empty()) Stop(kMsgNoSites);
@@ -310,7 +418,7 @@ private:
 
     void SiteRowFrom(const std::string& cifline) {
         SiteRow row;
-        row[kColLabel] = RowCol(cifline, col_[kTagLabel]);
+        row[kColLabel] = EscapeControlChars(RowCol(cifline, col_[kTagLabel]));
         // Without a type-symbol column the symbol comes from the label, wherever the label
         // column stands (not from the row's first column, which may hold a coordinate).
         const std::string typeText = RowCol(cifline, col_[kTagType] >= 0 ? col_[kTagType] : col_[kTagLabel]);
@@ -318,13 +426,14 @@ private:
         if (!ValidSymbol(symbol)) Stop(symbol + kMsgNotValidSymbol);
         row[kColSymbol] = row[kColPopulation] = row[kColRo] = symbol;
 
-        row[kColX] = Coordinate(ElimESD(RowCol(cifline, col_[kTagX])), row[kColLabel]);
-        row[kColY] = Coordinate(ElimESD(RowCol(cifline, col_[kTagY])), row[kColLabel]);
-        row[kColZ] = Coordinate(ElimESD(RowCol(cifline, col_[kTagZ])), row[kColLabel]);
+        row[kColX] = Coordinate(StripEsd(RowCol(cifline, col_[kTagX])), row[kColLabel]);
+        row[kColY] = Coordinate(StripEsd(RowCol(cifline, col_[kTagY])), row[kColLabel]);
+        row[kColZ] = Coordinate(StripEsd(RowCol(cifline, col_[kTagZ])), row[kColLabel]);
 
         double occ = 0;
-        const std::string occText = col_[kTagOcc] < 0 ? "1" : ElimESD(RowCol(cifline, col_[kTagOcc]));
-        if (occText.empty() || !ReadNumber(occText, occ)) Stop(kMsgOccupancyError);
+        const std::string occText = col_[kTagOcc] < 0 ? "1" : StripEsd(RowCol(cifline, col_[kTagOcc]));
+        if (occText.empty() || !ReadNumber(occText, occ) || occ < 0 || occ > kMaxOccupancy)
+            Stop(kMsgOccupancyError);
         row[kColOccupancy] = FF("0.000", occ);
         row[kColPopulation] = row[kColOccupancy] + "." + row[kColPopulation];
 
@@ -397,6 +506,7 @@ private:
 
     std::vector<std::string> lines_;
     MessageSink& sink_;
+    ReaderLimits limits_;
     CifData d_;
     bool numbered_ = false;
     bool byType_ = false;
@@ -433,7 +543,7 @@ void Build(Model& m, CifData& d, const std::string& path, MessageSink& sink) {
     m.NearestLimit = false;
     m.GotMaxLengths = false;
     m.SourcePath = path;
-    m.Title = CifTitle(path);
+    m.Title = EscapeControlChars(CifTitle(path));
     m.OutPath = OutPathOf(path);
 
     m.a = d.a;
@@ -517,10 +627,11 @@ std::string CifTitle(const std::string& path) {
     return name;
 }
 
-bool ReadCifLines(Model& m, const std::vector<std::string>& lines, const std::string& path, MessageSink& sink) {
+bool ReadCifLines(Model& m, const std::vector<std::string>& lines, const std::string& path, MessageSink& sink,
+                  const ReaderLimits& limits) {
     const auto start = std::chrono::steady_clock::now();
     try {
-        CifData d = Reader(lines, sink, m).Read();
+        CifData d = Reader(lines, sink, m, limits).Read();
         // The structure is built in a model of its own, which replaces the caller's only when it
         // is complete: a failed opening leaves the caller's structure as it was.
         Model next;
@@ -540,23 +651,104 @@ bool ReadCifLines(Model& m, const std::vector<std::string>& lines, const std::st
     return false;
 }
 
-bool ReadCifText(Model& m, const std::string& text, const std::string& path, MessageSink& sink) {
-    return ReadCifLines(m, SplitLines(text), path, sink);
+namespace {
+
+// The name of a wide Unicode encoding the text starts in (by its byte-order mark, or by the
+// zero bytes of ASCII characters in UTF-16), or "".
+std::string WideEncoding(const std::string& text) {
+    if (text.rfind(std::string("\xFF\xFE\0\0", 4), 0) == 0 || text.rfind(std::string("\0\0\xFE\xFF", 4), 0) == 0)
+        return "UTF-32";
+    if (text.rfind("\xFF\xFE", 0) == 0 || text.rfind("\xFE\xFF", 0) == 0) return "UTF-16";
+    // ASCII in UTF-16 without a mark: every second byte of the start is zero, the others not.
+    const std::size_t n = std::min<std::size_t>(text.size(), 64) & ~std::size_t{1};
+    if (n < 8) return "";
+    for (int zero : {0, 1}) {
+        bool wide = true;
+        for (std::size_t i = 0; i < n && wide; ++i)
+            wide = (i % 2 == static_cast<std::size_t>(zero)) == (text[i] == '\0');
+        if (wide) return "UTF-16";
+    }
+    return "";
 }
 
-bool ReadCifFile(Model& m, const std::string& path, MessageSink& sink) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        sink.Message(kMsgCannotOpen + path + ".");
+}  // namespace
+
+std::string EscapeControlChars(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string r;
+    r.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto ch = static_cast<unsigned char>(text[i]);
+        if (ch < 0x20 || ch == 0x7F) {
+            r += "\\x";
+            r += kHex[ch >> 4];
+            r += kHex[ch & 0xF];
+        } else if (ch == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            const auto c1 = static_cast<unsigned char>(text[++i]);  // U+0080..U+009F
+            r += "\\u00";
+            r += kHex[c1 >> 4];
+            r += kHex[c1 & 0xF];
+        } else {
+            r += text[i];
+        }
+    }
+    return r;
+}
+
+bool ReadCifText(Model& m, const std::string& text, const std::string& path, MessageSink& sink,
+                 const ReaderLimits& limits) {
+    if (const std::string wide = WideEncoding(text); !wide.empty()) {
+        sink.Message("The file is encoded in " + wide + ", which is not supported; save it as UTF-8.");
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        sink.Message(kMsgCannotOpen + path + ".");
+    return ReadCifLines(m, SplitLines(text), path, sink, limits);
+}
+
+bool ReadCifFile(Model& m, const std::string& path, MessageSink& sink, const ReaderLimits& limits) {
+    const std::string shown = EscapeControlChars(path);
+    // Not blocking on a FIFO while it is opened; anything but a regular file is refused before
+    // a byte is read (a FIFO or a device such as /dev/zero would block or never end).
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        sink.Message(kMsgCannotOpen + shown + ".");
         return false;
     }
-    return ReadCifText(m, ss.str(), path, sink);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        sink.Message(kMsgCannotOpen + shown + ".");
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        sink.Message(shown + kMsgNotRegular);
+        return false;
+    }
+    const auto tooLarge = [&] {
+        sink.Message("The file " + shown + " is larger than " + std::to_string(limits.maxFileBytes / (1024 * 1024)) +
+                     " MB; it is refused (the limit can be raised).");
+        return false;
+    };
+    if (static_cast<std::uint64_t>(st.st_size) > limits.maxFileBytes) return tooLarge();
+    // Read to the end, but never past the limit (the file may grow while it is read).
+    std::string text;
+    text.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            sink.Message(kMsgCannotOpen + shown + ".");
+            return false;
+        }
+        if (got == 0) break;
+        text.append(buf, static_cast<std::size_t>(got));
+        if (text.size() > limits.maxFileBytes) return tooLarge();
+    }
+    return ReadCifText(m, text, path, sink, limits);
 }
 
 }  // namespace quarzel

@@ -34,6 +34,10 @@ std::string MemoryCheck(long long cations, long long anions) {
 
 void SetDefaultSettings(Model& m) { m.settings() = {}; }
 
+const Settings& CalculationSettings(const Model& m) {
+    return m.CalculatedWith ? *m.CalculatedWith : m.settings();
+}
+
 namespace {
 
 void ClearLigands(TAtoms& r) {

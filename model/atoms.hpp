@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <optional>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -337,6 +338,9 @@ struct Results {
     bool Calculated = false;
     bool ShowingPolGeom = false;
     std::string BVParmSource;  // which bond-valence table the last calculation used
+    // The settings the last calculation ran with: its reports state these thresholds even when
+    // the settings have changed since. Empty when no calculation has run.
+    std::optional<Settings> CalculatedWith;
 };
 
 // Everything the program knows about one opened structure, made of the parts above and the
@@ -370,6 +374,10 @@ inline constexpr std::size_t kMaxModelBytes = std::size_t{2} << 30;  // 2 GiB
 long long MaxAtomRecords();
 // "" when records for this many atoms fit within kMaxModelBytes, else the message refusing them.
 std::string MemoryCheck(long long cations, long long anions);
+
+// The settings the results of m were calculated with: those of the last calculation, or the
+// current settings when none has run (results put in place by hand).
+const Settings& CalculationSettings(const Model& m);
 
 // Sets the settings to their program-start values: m.settings() = {}.
 void SetDefaultSettings(Model& m);

@@ -56,6 +56,7 @@ bool CalculateStages(Model& m, const BVParmTable& table, MessageSink& sink) {
     // The ligand lists have just been cleared: whatever the outcome, the records no longer match
     // an earlier report, so the model counts as calculated only after a complete run.
     m.Calculated = false;
+    m.CalculatedWith = m.settings();
     if (!GetDistances(m, sink) || !m.IsCoordination) return false;
     Ortho(m);
     FixBondIndexes(m);
@@ -85,8 +86,8 @@ bool CalculateStages(Model& m, const BVParmTable& table, MessageSink& sink) {
 
 }  // namespace
 
-Status ReadStructure(Model& m, const std::string& path, MessageSink& sink) {
-    return RunStep(sink, "The file could not be read.", [&](MessageSink& s) { return ReadCifFile(m, path, s); });
+Status ReadStructure(Model& m, const std::string& path, MessageSink& sink, const ReaderLimits& limits) {
+    return RunStep(sink, "The file could not be read.", [&](MessageSink& s) { return ReadCifFile(m, path, s, limits); });
 }
 
 Status SearchDistances(Model& m, MessageSink& sink) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "charge/bond_valence.hpp"
+#include "input/cif_reader.hpp"
 #include "model/atoms.hpp"
 #include "model/message_sink.hpp"
 #include "model/status.hpp"
@@ -19,7 +20,7 @@ namespace quarzel {
 // Step 1: reads the CIF file at path and expands its asymmetric unit to the cell. On success the
 // new structure replaces the one in m (settings and input options are kept); on failure m is
 // unchanged and the message has gone to sink.
-Status ReadStructure(Model& m, const std::string& path, MessageSink& sink);
+Status ReadStructure(Model& m, const std::string& path, MessageSink& sink, const ReaderLimits& limits = {});
 
 // The distance search alone (what the bond-type and per-centre thresholds are chosen from).
 Status SearchDistances(Model& m, MessageSink& sink);

@@ -29,23 +29,24 @@ std::string CsvRepeat(const std::string& s, int n) {
 
 void AppendCsvThresholdRows(const Model& m, const std::string& s, const std::string& perCentreRow,
                             std::vector<std::string>& t) {
-    switch (m.ThresOption) {
+    const Settings& set = CalculationSettings(m);
+    switch (set.ThresOption) {
         case 0:
-            t.push_back("Coordination radius threshold: " + CsvRepeat(s, 3) + F4(m.MaxR));
-            if (m.IsHydrogen) t.push_back("Hydrogen coordination radius threshold:  " + F3(m.MaxH));
+            t.push_back("Coordination radius threshold: " + CsvRepeat(s, 3) + F4(set.MaxR));
+            if (m.IsHydrogen) t.push_back("Hydrogen coordination radius threshold:  " + F3(set.MaxH));
             break;
         case 1:
             t.push_back("Coordination radius thresholds:");
             for (int z = 1; z <= kMaxBondTypes; ++z) {
-                const auto& row = m.MaxBondLengths[z];
+                const auto& row = set.MaxBondLengths[z];
                 if (!row[1].empty()) t.push_back(row[1] + s + row[2] + s + row[3]);
             }
             break;
         case 2: t.push_back(perCentreRow); break;
         default: break;
     }
-    if (m.NearestLimit) t.push_back("Coordination limited by the distance to the nearest central atom.");
-    if (m.ExZeroW) t.push_back("Zero-weight bonds excluded from coordination.");
+    if (set.NearestLimit) t.push_back("Coordination limited by the distance to the nearest central atom.");
+    if (set.ExZeroW) t.push_back("Zero-weight bonds excluded from coordination.");
 }
 
 namespace {
@@ -58,12 +59,24 @@ const TAtoms& Rec(const Records& side, int i) { return side.at(static_cast<std::
 
 }  // namespace
 
+std::string CsvText(const std::string& text, const std::string& sep) {
+    const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+    if (!formula && text.find(sep) == std::string::npos && text.find_first_of("\"\r\n") == std::string::npos)
+        return text;
+    std::string q = formula ? "\"'" : "\"";
+    for (char c : text) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    return q + "\"";
+}
+
 std::vector<std::string> BuildCSV(const Model& m, int ca, std::string_view decimalSeparator) {
     const std::string s = CsvSeparator(decimalSeparator);
     const std::string E = Rep(s, 9);  // empty row, also used as a trailer
     std::vector<std::string> t;
 
-    t.push_back("Input file: " + m.Title + ".cif" + E);
+    t.push_back(CsvText("Input file: " + m.Title + ".cif", s) + E);
     t.push_back(E);
     t.push_back("Relative charge error:" + Rep(s, 3) + F3(m.EV) + "%");
     AppendCsvThresholdRows(m, s, "Coordination built on polyhedron specific thresholds:", t);
@@ -79,7 +92,7 @@ std::vector<std::string> BuildCSV(const Model& m, int ca, std::string_view decim
     t.push_back(E);
     for (int i = 1; i <= m.Length(centres); ++i) {
         const TAtoms& r = Rec(m.Side(centres), i);
-        t.push_back(r.Atomlabel + s + std::to_string(r.Coor) + s + F3(r.ECoN) + s + F3(r.EDEV) + s +
+        t.push_back(CsvText(r.Atomlabel, s) + s + std::to_string(r.Coor) + s + F3(r.ECoN) + s + F3(r.EDEV) + s +
                     F3(r.effcharge) + s + F3(-r.QX) + s + RatioText("0.000", -r.effcharge, r.QX) + s +
                     F3(r.MAPDLig) + s + Beta(r));
     }
@@ -94,7 +107,7 @@ std::vector<std::string> BuildCSV(const Model& m, int ca, std::string_view decim
     t.push_back(E);
     for (int i = 1; i <= m.Length(others); ++i) {
         const TAtoms& r = Rec(m.Side(others), i);
-        t.push_back(r.Atomlabel + s + F3(r.effcharge) + s + F3(-r.QA) + s + RatioText("0.000", -r.effcharge, r.QA) +
+        t.push_back(CsvText(r.Atomlabel, s) + s + F3(r.effcharge) + s + F3(-r.QA) + s + RatioText("0.000", -r.effcharge, r.QA) +
                     s + Beta(r));
     }
     if (!cat) t.push_back(E);

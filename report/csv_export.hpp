@@ -16,6 +16,12 @@ namespace quarzel {
 // the user's environment locale, the GUI from QLocale.
 std::string CsvSeparator(std::string_view decimalSeparator);
 
+// A text field (a label, a file name) as it may stand in a CSV file: unchanged when harmless;
+// quoted (quotes doubled) when it holds the separator, a quote or a line break; with a leading
+// "'" and quoted when a spreadsheet would take it for a formula (it starts with "=", "+", "-",
+// "@", a tab or a CR).
+std::string CsvText(const std::string& text, const std::string& sep);
+
 // s repeated n times (runs of empty CSV fields).
 std::string CsvRepeat(const std::string& s, int n);
 

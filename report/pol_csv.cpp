@@ -15,7 +15,7 @@ std::vector<std::string> BuildPolGeomCSV(const Model& m, int ca, std::string_vie
     const std::string s = CsvSeparator(decimalSeparator);
     const std::string E = Rep(s, 9);  // empty row, also the trailer
     std::vector<std::string> t;
-    t.push_back("Input file: " + m.Title + ".cif" + E);
+    t.push_back(CsvText("Input file: " + m.Title + ".cif", s) + E);
     t.push_back(E);
     AppendCsvThresholdRows(m, s, "Coordination built on polyhedron specific thresholds", t);
     t.push_back(E);
@@ -29,7 +29,7 @@ std::vector<std::string> BuildPolGeomCSV(const Model& m, int ca, std::string_vie
     // Unlike the text reports, centres with fewer than three ligands show their stored values.
     for (int i = 1; i <= m.Length(side); ++i) {
         const TAtoms& r = m.Side(side).at(static_cast<std::size_t>(i));
-        t.push_back(r.Atomlabel + s + std::to_string(r.Coor) + s + F3(r.AvDist) + s + F3(r.BondSD) + s +
+        t.push_back(CsvText(r.Atomlabel, s) + s + std::to_string(r.Coor) + s + F3(r.AvDist) + s + F3(r.BondSD) + s +
                     F3(r.CentroidCA) + s + F3(r.SRadius) + s + F3(r.SVolume) + s + F3(r.LECC) + s + F3(r.SECC) +
                     s + F3(r.SPHL) + s + F3(r.SPHV) + s + F3(r.CenBondSD) + s + F3(r.PolVolume) + s +
                     F3(r.IdealPolVolume) + s + F3(r.IdealPolDistortion) + s + F3(r.PolDistortion) + s +

@@ -86,7 +86,7 @@ std::string Centred(const std::string& text) {
 std::string IterationMethod(const Model& m) {
     if (m.iterations == 0) return "";
     return "  Iterations: " + std::to_string(m.iterations) +
-           (m.ChardiIT ? " (CHARDI2015 method)" : " (Quarzel method)");
+           (CalculationSettings(m).ChardiIT ? " (CHARDI2015 method)" : " (Quarzel method)");
 }
 
 void Header(const Model& m, ReportLines& sl, bool geometryReport) {
@@ -125,23 +125,25 @@ void Header(const Model& m, ReportLines& sl, bool geometryReport) {
         }
     }
 
-    switch (m.ThresOption) {
+    // The thresholds the shown polyhedra were built with.
+    const Settings& set = CalculationSettings(m);
+    switch (set.ThresOption) {
         case 0:
-            sl.push_back("  Global coordination radius threshold: " + F3(m.MaxR) + " Å");
+            sl.push_back("  Global coordination radius threshold: " + F3(set.MaxR) + " Å");
             if (m.IsHydrogen)
-                sl.push_back("  Hydrogen coordination radius threshold:  " + F3(m.MaxH) + " Å");
+                sl.push_back("  Hydrogen coordination radius threshold:  " + F3(set.MaxH) + " Å");
             break;
         case 1: {
             sl.push_back("  Coordination radius thresholds:");
             // The pair field is sized on the keys as stored, parentheses included.
             int longest = 0;
             for (int z = 1; z <= kMaxBondTypes; ++z) {
-                const auto& row = m.MaxBondLengths[z];
+                const auto& row = set.MaxBondLengths[z];
                 longest = std::max(longest, TextWidth(row[1]) + TextWidth(row[2]));
             }
             const int w = longest + 3;
             for (int z = 1; z <= kMaxBondTypes; ++z) {
-                const auto& row = m.MaxBondLengths[z];
+                const auto& row = set.MaxBondLengths[z];
                 if (row[1].empty()) continue;
                 sl.push_back("  " + AlignLeft(ElimPara(row[1]) + ":" + ElimPara(row[2]), w) + "-   " +
                              AlignRight(row[3], 6) + " Å");
@@ -154,8 +156,8 @@ void Header(const Model& m, ReportLines& sl, bool geometryReport) {
         default:
             break;
     }
-    if (m.NearestLimit) sl.push_back("  Coordination limited by the distance to the nearest central atom.");
-    if (m.ExZeroW) sl.push_back("  Zero-weight bonds excluded from coordination.");
+    if (set.NearestLimit) sl.push_back("  Coordination limited by the distance to the nearest central atom.");
+    if (set.ExZeroW) sl.push_back("  Zero-weight bonds excluded from coordination.");
     sl.push_back("  ");
 }
 

@@ -9,17 +9,29 @@ SECONDS_PER_TARGET=${1:-60}
 [ $# -gt 0 ] && shift
 BUILD=build-fuzz
 CXX_FUZZ=${CXX_FUZZ:-clang++-14}
+# Debian's clang and its sanitizer/libFuzzer runtimes, installed here only (not a build need).
+if ! command -v "$CXX_FUZZ" >/dev/null 2>&1 || ! ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+    apt-get install -y --no-install-recommends clang-14 libclang-rt-14-dev >/dev/null
+  fi
+fi
 if ! command -v "$CXX_FUZZ" >/dev/null 2>&1; then
-  echo "fuzz.sh: $CXX_FUZZ not found (Debian: apt-get install clang-14)" >&2
+  echo "fuzz.sh: $CXX_FUZZ not found (Debian: apt-get install clang-14 libclang-rt-14-dev)" >&2
   exit 2
 fi
-cmake -S fuzz -B "$BUILD" -G Ninja -DCMAKE_CXX_COMPILER="$CXX_FUZZ" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+LAUNCHER=""
+command -v ccache >/dev/null 2>&1 && LAUNCHER="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+cmake -S fuzz -B "$BUILD" -G Ninja -DCMAKE_CXX_COMPILER="$CXX_FUZZ" -DCMAKE_BUILD_TYPE=RelWithDebInfo $LAUNCHER >/dev/null
 ninja -C "$BUILD" -j2 | grep -Ev "^\[[0-9]+/[0-9]+\] " || true
 [ -x "$BUILD/fuzz_calc_express" ] || { echo "fuzz.sh: build failed" >&2; exit 2; }
 
 # Seed corpora: operator texts for the evaluator, the bundled and test CIF files for the rest.
 mkdir -p "$BUILD/corpus/calc_express" "$BUILD/corpus/cif"
 cp fuzz/seeds/calc_express/* "$BUILD/corpus/calc_express/"
+# Large crafted operators, generated rather than kept: deep nesting and a long sum.
+awk 'BEGIN { s = ""; for (i = 0; i < 30000; i++) s = s "("; s = s "x"; for (i = 0; i < 30000; i++) s = s ")"; printf "%s", s }' \
+  >"$BUILD/corpus/calc_express/generated_nested"
+awk 'BEGIN { s = "x"; for (i = 0; i < 20000; i++) s = s "+1/2"; printf "%s", s }' >"$BUILD/corpus/calc_express/generated_sum"
 for f in examples/*.cif tests/data/*.cif tests/data/*/*.cif fuzz/seeds/cif/*; do
   [ -f "$f" ] && cp "$f" "$BUILD/corpus/cif/$(echo "$f" | tr '/' '_')"
 done
@@ -29,8 +41,9 @@ status=0
 for t in $TARGETS; do
   [ -x "$BUILD/$t" ] || { echo "fuzz.sh: $t not built (its code is not in this tree yet)"; continue; }
   case $t in
-    fuzz_calc_express) corpus=$BUILD/corpus/calc_express; dict=""; maxlen=256 ;;
-    fuzz_cif_reader) corpus=$BUILD/corpus/cif; dict="-dict=fuzz/cif.dict"; maxlen=8192 ;;
+    # Inputs up to 100 KB: crafted operators and files of that size are what broke before.
+    fuzz_calc_express) corpus=$BUILD/corpus/calc_express; dict=""; maxlen=102400 ;;
+    fuzz_cif_reader) corpus=$BUILD/corpus/cif; dict="-dict=fuzz/cif.dict"; maxlen=102400 ;;
     *) corpus=$BUILD/corpus/cif; dict="-dict=fuzz/cif.dict"; maxlen=8192 ;;
   esac
   # Each target evolves its own copy of the corpus so that the seeds stay as they are.

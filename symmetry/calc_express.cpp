@@ -131,6 +131,10 @@ void TCalcExpress::init(const std::string& s) {
     Pos = 0;
     Bc = 0;
     std::unique_ptr<TTree> t;
+    if (Text.size() > kMaxLength) {
+        err_ = true;
+        return;
+    }
     try {
         t = gettree();
     } catch (const SyntaxError&) {
@@ -273,7 +277,7 @@ std::unique_ptr<TTree> TCalcExpress::Factor() {
     using namespace lex;
     std::unique_ptr<TTree> t;
     if (Curlex == kOpen) {
-        ++Bc;
+        if (++Bc > kMaxDepth) throw SyntaxError{};
         t = gettree();
     } else if (Curlex == kNumber || Curlex == kVariable) {
         t = Leaf(Curlex, CurText);
@@ -282,7 +286,7 @@ std::unique_ptr<TTree> TCalcExpress::Factor() {
         const std::string name = CurText;
         NextToken();
         if (Curlex != kOpen) throw SyntaxError{};
-        ++Bc;
+        if (++Bc > kMaxDepth) throw SyntaxError{};
         t = Node(fn, gettree());
         t->con = name;
     } else {

@@ -38,8 +38,15 @@ class TCalcExpress {
 public:
     TCalcExpress();  // parses "0", no variables
 
-    // Parses s. Never throws: a syntax error (any character outside the token set included)
-    // leaves Err() true and no tree.
+    // Longest text and deepest nesting of parentheses accepted; a longer or deeper text is an
+    // error like a syntax error. They bound the parser's and the evaluator's recursion (a crafted
+    // operator would otherwise exhaust the stack).
+    static constexpr std::size_t kMaxLength = 1000;
+    static constexpr int kMaxDepth = 64;
+
+    // Parses s. Never throws: a syntax error (any character outside the token set included),
+    // a text longer than kMaxLength or parentheses nested deeper than kMaxDepth leave Err() true
+    // and no tree.
     void init(const std::string& s);
     // Sets the variable names (a variable's value is the argument at its position in this list)
     // and parses the formula again so that variable leaves get the new indices.

@@ -115,7 +115,10 @@ bool ParseOperator(const std::string& op, ParsedOperator& out) {
 }
 
 std::string OperatorMessage(const std::string& op) {
-    return "Cannot evaluate the symmetry operator '" + op + "'.";
+    // A crafted operator may be many kilobytes long: its start names it well enough.
+    constexpr std::size_t kShown = 60;
+    const std::string shown = op.size() > kShown ? op.substr(0, kShown) + "..." : op;
+    return "Cannot evaluate the symmetry operator '" + shown + "'.";
 }
 
 std::string CapacityMessage() {

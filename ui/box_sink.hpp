@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+class QMessageBox;
+
 #include "model/message_sink.hpp"
 
 namespace quarzel::ui {
@@ -24,6 +26,9 @@ public:
 private:
     QWidget* parent_;
 };
+
+// Widens a message box so that its window title is not cut.
+void FitTitle(QMessageBox& box);
 
 // A plain message box with an OK button, modal to parent; returns when it is closed.
 void ShowMessage(QWidget* parent, const QString& text);

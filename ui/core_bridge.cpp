@@ -7,9 +7,10 @@
 #include "coordination/distance_search.hpp"
 #include "geometry/pol_geometry.hpp"
 #include "geometry/second_sphere.hpp"
+#include "host/bv_table.hpp"
+#include "host/run.hpp"
 #include "input/cif_reader.hpp"
 #include "input/site_table.hpp"
-#include "host/run.hpp"
 #include "model/text_helpers.hpp"
 #include "report/csv_export.hpp"
 #include "report/pol_csv.hpp"
@@ -78,5 +79,14 @@ bool ReadNumber(const std::string& text, double& v) {
     v = *parsed;
     return true;
 }
+
+std::string BVParmSourceToUse(const Model& m, std::string& problem) {
+    const BVParmTable table = LoadBVParmTable(m);
+    if (table.error.empty()) return table.source;
+    problem = table.error;
+    return {};
+}
+
+bool IsRadiusTooLowMessage(const std::string& text) { return text.rfind(kRadiusTooLow, 0) == 0; }
 
 }  // namespace quarzel::ui

@@ -49,4 +49,12 @@ std::string FormatNumber(const std::string& pattern, double v);
 std::string FullPrecision(double v);
 bool ReadNumber(const std::string& text, double& v);
 
+// The bond-valence parameter table the next calculation of m will read (a path or the built-in
+// table's name), found as the calculation finds it; "" with the reason in problem when a named
+// file is missing or unreadable.
+std::string BVParmSourceToUse(const Model& m, std::string& problem);
+
+// True for the distance search's "Maximum coordination radius too low for X." message.
+bool IsRadiusTooLowMessage(const std::string& text);
+
 }  // namespace quarzel::ui

@@ -16,14 +16,11 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName("Quarzel");
     QApplication::setApplicationName("quarzel");
     quarzel::ui::MainWindow window;
-    // Maximised, centred; without a window manager the size is set here.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        QRect frame(QPoint(0, 0), avail.size().boundedTo(window.maximumSize()));
-        frame.moveCenter(avail.center());
-        window.setGeometry(frame);
-    }
-    window.showMaximized();
+    // Maximised, or centred at its largest size on a larger screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.PlaceOnScreen(screen->availableGeometry());
+    else
+        window.showMaximized();
     const QStringList args = QApplication::arguments();
     if (args.size() > 1) {
         const QString path = args.at(1);

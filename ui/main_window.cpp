@@ -1,11 +1,16 @@
 // Main window: controls, enabling rules and the handlers that run the core's stages.
 #include "ui/main_window.hpp"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,17 +19,26 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSplitter>
+#include <QStyle>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
 #include "ui/about_dialog.hpp"
 #include "ui/core_bridge.hpp"
 #include "ui/fonts.hpp"
+#include "ui/polyhedron_scene.hpp"
+#include "ui/polyhedron_view.hpp"
 #include "ui/report_view.hpp"
 #include "ui/settings_dialog.hpp"
 
@@ -63,6 +77,41 @@ QPushButton* MakeButton(const char* name, const char* caption, bool enabled) {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// Passes messages on, adding to "Maximum coordination radius too low for X." what the user can
+// do about it under the thresholds in use.
+class HintSink : public MessageSink {
+public:
+    HintSink(MessageSink& to, int thresOption) : to_(to), thresOption_(thresOption) {}
+    void Message(const std::string& text) override {
+        if (!IsRadiusTooLowMessage(text)) {
+            to_.Message(text);
+            return;
+        }
+        std::string hint;
+        switch (thresOption_) {
+            case 2:
+                hint = "The polyhedron specific thresholds give this centre no ligand. Open "
+                       "\"Calculation settings...\" and set its coordination in the manual coordination "
+                       "dialog (\"Polyhedron specific thresholds\"), or choose global or bond-type "
+                       "specific thresholds.";
+                break;
+            case 1:
+                hint = "Raise the bond-type specific thresholds of this centre in \"Calculation "
+                       "settings...\", or choose global thresholds.";
+                break;
+            default:
+                hint = "Raise the maximum coordination radius in \"Calculation settings...\".";
+                break;
+        }
+        to_.Message(text + "\n\n" + hint);
+    }
+    void Status(const std::string& text) override { to_.Status(text); }
+
+private:
+    MessageSink& to_;
+    int thresOption_;
+};
+
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -89,7 +138,13 @@ void MainWindow::SetFileChooser(std::unique_ptr<FileChooser> chooser) { chooser_
 
 void MainWindow::BuildWidgets() {
     auto* central = new QWidget;
-    auto* halves = new QHBoxLayout(central);
+    auto* centralLayout = new QHBoxLayout(central);
+    // Structure and report share the width through a splitter; the structure side starts wide
+    // enough for the whole site table (see showEvent).
+    halves_ = new QSplitter(Qt::Horizontal);
+    halves_->setObjectName("HalvesSplitter");
+    halves_->setChildrenCollapsible(false);
+    centralLayout->addWidget(halves_);
 
     // ----- left half: the structure -----
     auto* left = new QWidget;
@@ -198,9 +253,14 @@ void MainWindow::BuildWidgets() {
     sectionCombo_->setFont(FixedPitchFont(9));
     sectionCombo_->setEnabled(false);
     sectionCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    sectionCombo_->setMinimumContentsLength(20);
+    // Narrow enough for the site table to keep its width at 1366 pixels.
+    sectionCombo_->setMinimumContentsLength(8);
+    polyhedronButton_ = MakeButton("PolyhedronViewButton", "Polyhedron", true);
+    polyhedronButton_->setCheckable(true);
+    polyhedronButton_->setToolTip(tr("Show the coordination polyhedron of a centre (double click its line in the report)"));
     viewRow->addWidget(showXCenteredButton_);
     viewRow->addWidget(polGeomButton_);
+    viewRow->addWidget(polyhedronButton_);
     viewRow->addWidget(sectionComboLabel_);
     viewRow->addWidget(sectionCombo_, 1);
     rv->addLayout(viewRow);
@@ -211,11 +271,42 @@ void MainWindow::BuildWidgets() {
     memo1_->setFont(FixedPitchFont(10));
     memo1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Read-only, but the keyboard moves through the report (Ctrl+Home, Ctrl+End, pages).
+    memo1_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    memo1_->viewport()->installEventFilter(this);
     rv->addWidget(memo1_, 1);
 
-    halves->addWidget(left, 1);
-    halves->addWidget(right, 1);
+    halves_->addWidget(left);
+    halves_->addWidget(right);
+    halves_->setStretchFactor(0, 1);
+    halves_->setStretchFactor(1, 1);
     setCentralWidget(central);
+
+    // The polyhedron view: a dock on the right, hidden until asked for.
+    polyhedronDock_ = new QDockWidget(tr("Polyhedron"), this);
+    polyhedronDock_->setObjectName("PolyhedronDock");
+    polyhedronPanel_ = new PolyhedronPanel;
+    polyhedronDock_->setWidget(polyhedronPanel_);
+    addDockWidget(Qt::RightDockWidgetArea, polyhedronDock_);
+    polyhedronDock_->hide();
+    connect(polyhedronDock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        polyhedronButton_->setChecked(!polyhedronDock_->isHidden());
+        if (visible) UpdatePolyhedronView();
+    });
+    connect(polyhedronButton_, &QPushButton::clicked, this,
+            [this](bool on) { polyhedronDock_->setVisible(on); });
+    connect(polyhedronPanel_, &PolyhedronPanel::centreChosen, this, [this](int i) { ShowPolyhedron(i); });
+    connect(polyhedronPanel_, &PolyhedronPanel::exportPngRequested, this, [this] { ExportPolyhedron(false); });
+    connect(polyhedronPanel_, &PolyhedronPanel::exportSvgRequested, this, [this] { ExportPolyhedron(true); });
+    setAcceptDrops(true);
+
+    // Conventional keys for the main commands.
+    calculateButton_->setShortcut(QKeySequence(Qt::Key_F9));
+    calculateButton_->setToolTip(tr("Calculate (F9)"));
+    saveAsButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    saveAsButton_->setToolTip(tr("Save as (Ctrl+S)"));
+    bondsButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    bondsButton_->setToolTip(tr("Calculation settings (Ctrl+,)"));
 
     bvParmStatus_ = new QLabel;
     bvParmStatus_->setObjectName("BVParmStatus");
@@ -306,6 +397,9 @@ void MainWindow::ShowStructure(const QString& path) {
     memo1_->clear();
     lines_.clear();
     currentResults_ = 0;
+    facesCa_ = 0;
+    facesFailed_ = false;
+    polyCentre_ = 0;
 
     // File name: left-aligned when it fits, else right-aligned so the end of the path shows.
     const QString shown = " " + QDir::toNativeSeparators(path) + " ";
@@ -335,6 +429,9 @@ void MainWindow::ShowStructure(const QString& path) {
     bondsButton_->setEnabled(true);
     calculateButton_->setEnabled(true);
     calculateButton_->setFocus();
+    // The parameter table the first calculation will read, now that the file's folder is known.
+    UpdateBVParmStatus();
+    UpdatePolyhedronView();
 }
 
 // ----- calculation and reports -----
@@ -353,8 +450,11 @@ void MainWindow::Calculate() {
     if (!loaded_) return;
     SyncReportOptions();
     polGeomButton_->setText(kGeometry);
+    facesCa_ = 0;
+    facesFailed_ = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = RunCalculation(m, sink_);
+    HintSink sink(sink_, m.ThresOption);
+    const bool ok = RunCalculation(m, sink);
     QApplication::restoreOverrideCursor();
     UpdateBVParmStatus();
     if (!ok) {
@@ -363,6 +463,7 @@ void MainWindow::Calculate() {
         m.Calculated = false;
         polGeomButton_->setEnabled(false);
         saveAsButton_->setEnabled(false);
+        UpdatePolyhedronView();
         return;
     }
     ShowReport(ReportKind(false, m.ShowCations, detailedResults_->isChecked()));
@@ -370,6 +471,7 @@ void MainWindow::Calculate() {
     calculateButton_->setEnabled(false);
     showXCenteredButton_->setEnabled(true);
     polGeomButton_->setEnabled(true);
+    UpdatePolyhedronView();
 }
 
 void MainWindow::ShowReport(int kind) {
@@ -386,10 +488,18 @@ void MainWindow::ShowReport(int kind) {
     text.reserve(static_cast<qsizetype>(lines_.size()));
     for (const auto& line : lines_) text << Q(line);
     memo1_->setPlainText(text.join('\n'));
+    // A new report starts at its top-left corner, caret and scroll bars included.
+    memo1_->moveCursor(QTextCursor::Start);
+    memo1_->verticalScrollBar()->setValue(memo1_->verticalScrollBar()->minimum());
+    memo1_->horizontalScrollBar()->setValue(memo1_->horizontalScrollBar()->minimum());
     currentResults_ = kind;
 
     // Autosave next to the input file; a failure is reported and changes nothing else.
-    if (autosaveCheck_->isChecked()) WriteLines(AutosaveFile(m, kind), lines_, sink_);
+    if (autosaveCheck_->isChecked()) {
+        const std::string file = AutosaveFile(m, kind);
+        if (WriteLines(file, lines_, sink_))
+            statusBar()->showMessage(tr("Autosaved %1").arg(QDir::toNativeSeparators(Q(file))));
+    }
 
     // Section list and boxes.
     QStringList items;
@@ -472,10 +582,15 @@ void MainWindow::PolGeomButtonClick() {
         m.ShowingPolGeom = false;
         polGeomButton_->setText(kGeometry);
         showXCenteredButton_->setEnabled(true);
+        facesCa_ = 0;
+        facesFailed_ = true;
+        UpdatePolyhedronView();
         return;
     }
     m.ShowingPolGeom = true;
+    facesCa_ = m.ShowCations ? 1 : 2;
     ShowReport(ReportKind(true, m.ShowCations, detailed));
+    UpdatePolyhedronView();
 }
 
 void MainWindow::SectionComboSelect(int index) {
@@ -510,12 +625,14 @@ void MainWindow::SaveAsButtonClick() {
     if (path.isEmpty()) return;
     // A failed write shows a message naming the file; the shown report stays as it is.
     const std::string file = QDir::toNativeSeparators(path).toStdString();
+    bool written = false;
     if (chosen == 1 && currentResults_ % 2 == 0) {
         // The CSV field separator follows the user's decimal separator.
-        WriteCsv(m, currentResults_, file, QLocale().decimalPoint().toStdString(), sink_);
+        written = WriteCsv(m, currentResults_, file, QLocale().decimalPoint().toStdString(), sink_);
     } else {
-        WriteLines(file, lines_, sink_);
+        written = WriteLines(file, lines_, sink_);
     }
+    if (written) statusBar()->showMessage(tr("Saved %1").arg(QDir::toNativeSeparators(path)));
 }
 
 // ----- about, bond-valence file, recent files -----
@@ -542,12 +659,16 @@ void MainWindow::ChooseBVParmFile() {
 void MainWindow::UpdateBVParmStatus() {
     const Model& m = *model_;
     QString text;
-    if (!m.BVParmSource.empty())
-        text = "Bond-valence parameters: " + Q(m.BVParmSource);
-    else if (!m.BVParmPath.empty())
+    if (loaded_) {
+        // The table the next calculation reads, found as the calculation will find it.
+        std::string problem;
+        const std::string source = BVParmSourceToUse(m, problem);
+        text = "Bond-valence parameters: " + Q(source.empty() ? problem : source);
+    } else if (!m.BVParmPath.empty()) {
         text = "Bond-valence parameters: " + Q(m.BVParmPath);
-    else
+    } else {
         text = "Bond-valence parameters: bvsparm.cif if found, else the built-in table";
+    }
     bvParmStatus_->setText(text);
 }
 
@@ -567,6 +688,158 @@ void MainWindow::FillRecentMenu() {
     for (const QString& path : recent)
         recentMenu_->addAction(QDir::toNativeSeparators(path), this, [this, path] { OpenPath(path); });
     recentMenu_->setEnabled(!recent.isEmpty());
+}
+
+// ----- window placement, splitter, drops -----
+
+void MainWindow::PlaceOnScreen(const QRect& available) {
+    const QSize largest = maximumSize();
+    if (available.width() <= largest.width() && available.height() <= largest.height()) {
+        setGeometry(available);
+        showMaximized();
+        return;
+    }
+    // A screen larger than the window may grow: the largest window, centred (a maximised
+    // window would stay in the top-left corner).
+    QRect frame(QPoint(0, 0), available.size().boundedTo(largest));
+    frame.moveCenter(available.center());
+    setGeometry(frame);
+    showNormal();
+}
+
+void MainWindow::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (splitterSized_) return;
+    splitterSized_ = true;
+    // The structure side gets at least the width of the whole site table (all columns up to
+    // "Occupancy" without a horizontal scroll bar), otherwise half of the window.
+    const int scrollBar = std::max(sg2_->verticalScrollBar()->sizeHint().width(),
+                                   style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sg2_));
+    int table = 2 * sg2_->frameWidth() + scrollBar + 8;
+    for (int c = 0; c < sg2_->columnCount(); ++c) table += sg2_->columnWidth(c);
+    const QWidget* left = halves_->widget(0);
+    const QMargins lm = left->layout()->contentsMargins();
+    const int needed = table + lm.left() + lm.right();
+    const int total = halves_->width();
+    const int leftWidth = std::max(needed, total / 2);
+    halves_->setSizes({leftWidth, std::max(total - leftWidth, 1)});
+}
+
+namespace {
+
+// The local files among dropped URLs.
+QStringList DroppedFiles(const QMimeData* mime) {
+    QStringList files;
+    if (!mime || !mime->hasUrls()) return files;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) files << url.toLocalFile();
+    return files;
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* e) {
+    if (!DroppedFiles(e->mimeData()).isEmpty()) e->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* e) {
+    const QStringList files = DroppedFiles(e->mimeData());
+    if (files.isEmpty()) return;
+    e->acceptProposedAction();
+    // One structure at a time: the first file dropped is opened.
+    OpenPath(files.first());
+}
+
+// ----- polyhedron view -----
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == memo1_->viewport() &&
+        (e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::MouseButtonDblClick)) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::LeftButton) {
+            const QTextCursor at = memo1_->cursorForPosition(me->position().toPoint());
+            ReportLineClicked(at.blockNumber(), e->type() == QEvent::MouseButtonDblClick);
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void MainWindow::ReportLineClicked(int line, bool open) {
+    const Model& m = *model_;
+    if (!m.Calculated) return;
+    const QTextBlock block = memo1_->document()->findBlockByNumber(line);
+    if (!block.isValid()) return;
+    // A centre's line starts with its label (centre lines, synopsis rows, angle tables).
+    QString first = block.text().section(' ', 0, 0, QString::SectionSkipEmpty);
+    const int ca = m.ShowCations ? 1 : 2;
+    for (int i = 1; i <= m.Length(ca); ++i) {
+        if (Q(m.Side(ca)[i].Atomlabel) != first) continue;
+        polyCentre_ = i - 1;
+        if (open) polyhedronDock_->show();
+        UpdatePolyhedronView();
+        return;
+    }
+}
+
+void MainWindow::ShowPolyhedron(int centre) {
+    polyCentre_ = centre;
+    polyhedronDock_->show();
+    UpdatePolyhedronView();
+}
+
+void MainWindow::UpdatePolyhedronView() {
+    Model& m = *model_;
+    // Built only while the view is open.
+    if (polyhedronDock_->isHidden()) return;
+    if (!m.Calculated) {
+        polyhedronPanel_->SetCentres({}, -1);
+        polyhedronPanel_->SetScene(PolyhedronScene{});
+        return;
+    }
+    const int ca = m.ShowCations ? 1 : 2;
+    QStringList labels;
+    for (int i = 1; i <= m.Length(ca); ++i) labels << Q(m.Side(ca)[i].Atomlabel);
+    if (labels.isEmpty()) {
+        polyhedronPanel_->SetCentres({}, -1);
+        polyhedronPanel_->SetScene(PolyhedronScene{});
+        return;
+    }
+    polyCentre_ = std::clamp(polyCentre_, 0, static_cast<int>(labels.size()) - 1);
+    // Faces and measures are those of the geometry stages; they run once per calculation when
+    // the view first needs them (the report shown is not changed).
+    if (facesCa_ != ca && !facesFailed_) {
+        const bool shown = m.ShowingPolGeom;
+        const double elapsed = m.timeelapsed3;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool ok = RunGeometry(m, sink_);
+        QApplication::restoreOverrideCursor();
+        m.ShowingPolGeom = shown;
+        m.timeelapsed3 = elapsed;
+        facesCa_ = ok ? ca : 0;
+        facesFailed_ = !ok;
+    }
+    polyhedronPanel_->SetCentres(labels, polyCentre_);
+    PolyhedronScene scene = SceneFromModel(m, ca, polyCentre_ + 1, facesCa_ == ca);
+    if (facesFailed_) scene.note = tr("Faces: the face search stopped (too many faces).");
+    polyhedronPanel_->SetScene(scene);
+}
+
+void MainWindow::ExportPolyhedron(bool svg) {
+    const Model& m = *model_;
+    const PolyhedronCanvas* canvas = polyhedronPanel_->Canvas();
+    if (!canvas->Scene().valid) return;
+    const QString ext = svg ? "svg" : "png";
+    const QString suggested = QDir(Q(m.OutPath)).filePath(Q(m.Title) + "-" + canvas->Scene().centre.label + "." + ext);
+    int chosen = 0;
+    const QString path = chooser_->SaveFile(this, suggested,
+                                            {svg ? tr("SVG picture (*.svg)") : tr("PNG picture (*.png)")}, 0, chosen);
+    if (path.isEmpty()) return;
+    const bool ok = svg ? canvas->SaveSvg(path) : canvas->SavePng(path);
+    if (!ok) {
+        ShowMessage(this, tr("Cannot write the file %1.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    statusBar()->showMessage(tr("Saved %1").arg(QDir::toNativeSeparators(path)));
 }
 
 }  // namespace quarzel::ui

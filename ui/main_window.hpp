@@ -13,6 +13,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QDockWidget;
+class QSplitter;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -20,6 +22,8 @@ class QPushButton;
 class QTableWidget;
 
 namespace quarzel::ui {
+
+class PolyhedronPanel;
 
 inline constexpr int kSettingsAccepted = 500;  // modal result of the settings dialog's OK
 inline const char* const kWindowCaption = "Q u a r z e l  v. 1.7";
@@ -39,6 +43,15 @@ public:
     int currentResults() const { return currentResults_; }
     const std::vector<std::string>& reportLines() const { return lines_; }
 
+    // Size and place of the window on a screen with this available area: maximised when the
+    // area fits the largest size, otherwise that size centred on the area.
+    void PlaceOnScreen(const QRect& available);
+
+    // The polyhedron view: its dock, its panel, and the centre shown (0-based, -1 none).
+    QDockWidget* polyhedronDock() const { return polyhedronDock_; }
+    PolyhedronPanel* polyhedronPanel() const { return polyhedronPanel_; }
+    void ShowPolyhedron(int centre);
+
 public slots:
     void OpenCifFile();
     void BondsButtonClick();
@@ -46,6 +59,12 @@ public slots:
     void SaveAsButtonClick();
     void AboutButtonClick();
     void ChooseBVParmFile();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void BuildWidgets();
@@ -64,6 +83,9 @@ private:
     void UpdateBVParmStatus();
     void AddRecentFile(const QString& path);
     void FillRecentMenu();
+    void UpdatePolyhedronView();
+    void ReportLineClicked(int line, bool open);
+    void ExportPolyhedron(bool svg);
 
     std::unique_ptr<Model> model_;
     BoxSink sink_;
@@ -72,6 +94,10 @@ private:
     int currentResults_ = 0;
     bool loaded_ = false;             // a structure was read without error
     QString currentFile_;
+    int facesCa_ = 0;          // side whose faces and geometry belong to the last calculation
+    bool facesFailed_ = false;  // the face search of the last calculation overflowed
+    int polyCentre_ = 0;        // centre shown in the polyhedron view (0-based)
+    bool splitterSized_ = false;
 
     QPushButton* openFileButton_ = nullptr;
     QLabel* fileNamePanel_ = nullptr;
@@ -95,6 +121,10 @@ private:
     QLabel* bvParmStatus_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     QWidget* about_ = nullptr;
+    QSplitter* halves_ = nullptr;
+    QDockWidget* polyhedronDock_ = nullptr;
+    PolyhedronPanel* polyhedronPanel_ = nullptr;
+    QPushButton* polyhedronButton_ = nullptr;
 };
 
 }  // namespace quarzel::ui

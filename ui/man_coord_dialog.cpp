@@ -12,6 +12,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -59,6 +63,21 @@ bool TextLess(const std::string& a, const std::string& b) {
 const QColor kExcluded(0xC0, 0xC0, 0xC0);  // silver: atoms outside the coordination
 
 }  // namespace
+
+// Shows messages at once while the dialog is visible, keeps them for showEvent before.
+class ManCoordDialog::DeferringSink : public MessageSink {
+public:
+    explicit DeferringSink(ManCoordDialog& d) : d_(d) {}
+    void Message(const std::string& text) override {
+        if (d_.isVisible())
+            ShowMessage(&d_, QString::fromStdString(text));
+        else
+            d_.pending_.push_back(text);
+    }
+
+private:
+    ManCoordDialog& d_;
+};
 
 std::vector<CentreList> BuildCentreLists(const Model& m, int ca, std::vector<std::string>* dlist) {
     const auto& side = m.Side(ca);
@@ -135,13 +154,16 @@ ManCoordDialog::ManCoordDialog(Model& m, QWidget* parent, bool searchSecondSpher
     sgmc_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgmc_->verticalHeader()->setVisible(false);
     sgmc_->verticalHeader()->setDefaultSectionSize(QFontMetrics(sgmc_->font()).height() + 4);
-    sgmc_->horizontalHeader()->setFont(QFont());
+    // Column titles in the dialog's own font, not the grid's fixed-pitch one (a default QFont()
+    // would resolve nothing and inherit the grid's font).
+    const QFont dialogFont = font();
+    QFont titles(dialogFont.family(), dialogFont.pointSize());
+    titles.setStyleHint(QFont::SansSerif);
+    sgmc_->horizontalHeader()->setFont(titles);
     sgmc_->setShowGrid(true);
     sgmc_->setToolTip(QStringLiteral("Double click to set the maximum bond length"));
     sgmc_->setHorizontalHeaderLabels({QStringLiteral("Ligand No."), QStringLiteral("Atoms in the coordination sphere"),
                                       QStringLiteral("Distances"), QStringLiteral("ExtDist"), QStringLiteral("InCoord")});
-    const int widths[4] = {140, 204, 170, 70};
-    for (int c = 0; c < 4; ++c) sgmc_->setColumnWidth(c, widths[c]);
     sgmc_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(sgmc_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         QMenu menu(this);
@@ -187,10 +209,51 @@ ManCoordDialog::ManCoordDialog(Model& m, QWidget* parent, bool searchSecondSpher
     LoadData();
     LoadComboBox(Ca());
     LoadGrid(Ca(), 1);
+    FitColumns();
+}
+
+void ManCoordDialog::FitColumns() {
+    // At least the usual widths; wider where a title or the longest value needs it, so that
+    // the full-precision distances and the InCoord column show at the opening size.
+    const int usual[5] = {140, 204, 170, 70, 60};
+    const QFontMetrics cells(sgmc_->font());
+    const QFontMetrics titles(sgmc_->horizontalHeader()->font());
+    const int pad = 2 * sgmc_->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, sgmc_) + 12;
+    int width[5];
+    for (int c = 0; c < 5; ++c)
+        width[c] = std::max(usual[c], titles.horizontalAdvance(sgmc_->horizontalHeaderItem(c)->text()) + pad);
+    for (const auto* lists : {&mcCats_, &mcAns_})
+        for (const CentreList& list : *lists)
+            for (std::size_t r = 1; r < list.size(); ++r)
+                for (int c = 1; c < 4; ++c)
+                    width[c] = std::max(width[c], cells.horizontalAdvance(Q(Col(list[r], c))) + 12);
+    int total = 0;
+    for (int c = 0; c < 5; ++c) {
+        sgmc_->setColumnWidth(c, width[c]);
+        total += width[c];
+    }
+    // Opening size: every column without a horizontal scroll bar, as far as the screen allows.
+    const QMargins margins = layout()->contentsMargins();
+    int wanted = total + 2 * sgmc_->frameWidth() + sgmc_->verticalScrollBar()->sizeHint().width() + margins.left() +
+                 margins.right() + 4;
+    if (const QScreen* screen = this->screen()) wanted = std::min(wanted, screen->availableGeometry().width() - 40);
+    resize(std::max(wanted, 550), 351);
+}
+
+void ManCoordDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // Messages of the opening (a distance list that cannot be written) appear over the shown
+    // dialog, not where an unplaced window would put them.
+    if (pending_.empty()) return;
+    QTimer::singleShot(0, this, [this] {
+        const auto messages = std::move(pending_);
+        pending_.clear();
+        for (const auto& text : messages) ShowMessage(this, Q(text));
+    });
 }
 
 void ManCoordDialog::LoadData() {
-    BoxSink sink(this);
+    DeferringSink sink(*this);
     if (searchSecondSphere_) SecondSphere(m_, 1, sink);
     std::vector<std::string> dlist;
     mcCats_ = BuildCentreLists(m_, 1, &dlist);

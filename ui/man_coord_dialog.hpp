@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include "model/atoms.hpp"
+#include "model/message_sink.hpp"
 
 class QComboBox;
 class QLineEdit;
@@ -37,6 +38,9 @@ public:
     const std::vector<CentreList>& lists(int ca) const { return ca == 1 ? mcCats_ : mcAns_; }
     bool showingCations() const { return shCations_; }
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 public slots:
     void NextButtonClick();
     void PrevButtonClick();
@@ -53,11 +57,14 @@ private:
     void CAComboBoxSelect(int item);
     void UpdateNavigation();
     void Redraw();
+    void FitColumns();
     int Ca() const { return shCations_ ? 1 : 2; }
 
     Model& m_;
     bool shCations_ = true;
     bool searchSecondSphere_ = true;
+    class DeferringSink;
+    std::vector<std::string> pending_;  // messages of the opening, shown with the dialog
     std::vector<CentreList> mcCats_, mcAns_;
     QComboBox* caComboBox_ = nullptr;
     QLineEdit* cnEdit_ = nullptr;

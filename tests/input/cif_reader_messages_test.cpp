@@ -88,6 +88,30 @@ std::vector<MessageCase> StopCases() {
          "data_x\n_cell_length_a 5.0\n_cell_length_b 5.0\n_cell_length_c 5.0\n", "Missing _atom_site section in the file."},
         {"EmptyFile", "", "Missing _atom_site section in the file."},
         {"HeaderWithoutRows", P1Cif(kSiteHeader + "\n"), "No atom sites found in the _atom_site section."},
+        // Values that gave NaN or infinite results reported as success.
+        {"CellLengthTiny", WithCell("_cell_length_a 1e-300", "_cell_length_a 5.0"), "Invalid unit-cell parameters."},
+        {"CellLengthHuge", WithCell("_cell_length_b 1e300", "_cell_length_b 5.0"), "Invalid unit-cell parameters."},
+        {"CellAngleNegative", WithCell("_cell_angle_gamma -90", "_cell_angle_gamma 90"), "Invalid unit-cell parameters."},
+        {"CellAngleBeyondTurn", WithCell("_cell_angle_gamma 450", "_cell_angle_gamma 90"), "Invalid unit-cell parameters."},
+        {"OccupancyHuge", P1Cif(kSiteHeader + "Na1 Na+ 0.0 0.0 0.0 1e300\nCl1 Cl- 0.5 0.5 0.5 1.0\n"),
+         "Error reading occupancies."},
+        {"OccupancyNegative", P1Cif(kSiteHeader + "Na1 Na+ 0.0 0.0 0.0 -0.5\nCl1 Cl- 0.5 0.5 0.5 1.0\n"),
+         "Error reading occupancies."},
+        // Two sites of one label were counted as one site with the wrong multiplicity.
+        {"LabelTwice", P1Cif(kSiteHeader + "Na1 Na+ 0.0 0.0 0.0 1.0\nCl1 Cl- 0.5 0.5 0.5 1.0\nCl1 Cl- 0.25 0.25 0.25 1.0\n"),
+         "Two atom sites have the label Cl1; each site needs a label of its own."},
+        // UTF-16 used to end in "Missing _atom_site section".
+        {"Utf16LittleEndianWithMark", [] {
+             std::string t = "\xFF\xFE";
+             for (char ch : P1Cif(kSiteHeader + kGoodRows)) t += std::string{ch, '\0'};
+             return t;
+         }(), "The file is encoded in UTF-16, which is not supported; save it as UTF-8."},
+        {"Utf16BigEndianWithoutMark", [] {
+             std::string t;
+             for (char ch : P1Cif(kSiteHeader + kGoodRows)) t += std::string{'\0', ch};
+             return t;
+         }(), "The file is encoded in UTF-16, which is not supported; save it as UTF-8."},
+        {"Utf32", std::string("\xFF\xFE\0\0d\0\0\0", 8), "The file is encoded in UTF-32, which is not supported; save it as UTF-8."},
     };
 }
 

@@ -8,6 +8,8 @@
 
 #include "charge/bv_default_table.hpp"
 #include "host/run.hpp"
+#include "report/csv_export.hpp"
+#include "report/results.hpp"
 #include "pipeline_fixtures.hpp"
 
 namespace quarzel {
@@ -79,6 +81,37 @@ TEST(Pipeline, RockSalt_BothDirectionsKeepTheirOwnTiming) {
     // No parameter file anywhere: the built-in table is used and said.
     EXPECT_EQ(m.BVParmSource, kBuiltInBVSource);
     EXPECT_FALSE(sink.statuses.empty());
+}
+
+// Settings changed after a calculation (the desktop program's settings dialog confirmed without
+// a new calculation) do not change what the reports of that calculation say it was built with.
+TEST(Pipeline, ReportsStateTheThresholdsOfTheirCalculation) {
+    Model m = test::RockSaltSupercell(1, 1, 1);
+    RecordingSink sink;
+    m.MaxR = 3.0;
+    ASSERT_TRUE(Calculate(m, sink));
+    m.MaxR = 5.0;
+    m.ExZeroW = true;
+    m.NearestLimit = true;
+    ReportLines header;
+    Header(m, header, true);
+    auto has = [&](const std::string& line) {
+        return std::find(header.begin(), header.end(), line) != header.end();
+    };
+    EXPECT_TRUE(has("  Global coordination radius threshold: 3.000 Å"));
+    EXPECT_FALSE(has("  Global coordination radius threshold: 5.000 Å"));
+    EXPECT_FALSE(has("  Zero-weight bonds excluded from coordination."));
+    EXPECT_FALSE(has("  Coordination limited by the distance to the nearest central atom."));
+    std::vector<std::string> csv;
+    AppendCsvThresholdRows(m, ",", "per centre", csv);
+    ASSERT_EQ(csv.size(), 1u);
+    EXPECT_EQ(csv[0], "Coordination radius threshold: ,,,3.0000");
+    // The next calculation runs with, and states, the new settings.
+    ASSERT_TRUE(Calculate(m, sink));
+    header.clear();
+    Header(m, header, true);
+    EXPECT_TRUE(has("  Global coordination radius threshold: 5.000 Å"));
+    EXPECT_TRUE(has("  Zero-weight bonds excluded from coordination."));
 }
 
 TEST(Pipeline, FailedDistanceSearch_StopsAndMarksNotCalculated) {

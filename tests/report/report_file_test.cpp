@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "report/csv_export.hpp"
 #include "report/report_file.hpp"
 #include "report/report_fixture.hpp"
@@ -107,6 +109,63 @@ TEST_F(ReportFile, ReadOnlyFolderIsReported) {
     EXPECT_NE(sink.messages[0].find(path), std::string::npos);
     EXPECT_EQ(FilesIn(folder), 0);
     fs::permissions(folder, fs::perms::owner_all);
+}
+
+// A symbolic link at the target name (planted by someone who can write in the folder) is
+// replaced by the new file; the file it pointed to is not written through.
+TEST_F(ReportFile, LinkAtTheTargetIsReplacedNotFollowed) {
+    const fs::path victim = dir / "victim.txt";
+    std::ofstream(victim) << "private";
+    const fs::path target = dir / "table.json";
+    fs::create_symlink(victim, target);
+    EXPECT_EQ(WriteFileAtomically(target.string(), "{}"), "");
+    EXPECT_FALSE(fs::is_symlink(target));
+    EXPECT_EQ(test::ReadFile(target.string()), "{}");
+    EXPECT_EQ(test::ReadFile(victim.string()), "private");
+    EXPECT_EQ(FilesIn(dir), 2);
+}
+
+// A FIFO at the target name used to block the writer forever (its probe opened it); a link to
+// a FIFO is a link and is replaced.
+TEST_F(ReportFile, FifoAtTheTargetIsRefusedWithoutOpeningIt) {
+    const fs::path fifo = dir / "x-CC-S.out";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    RecordingSink sink;
+    EXPECT_FALSE(WriteTextLines(fifo.string(), {"line"}, sink));
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0], "Could not write the file \"" + fifo.string() + "\": the existing file is not a regular file");
+    EXPECT_EQ(FilesIn(dir), 1);
+    const fs::path link = dir / "y-CC-S.out";
+    fs::create_symlink(fifo, link);
+    EXPECT_TRUE(WriteTextLines(link.string(), {"line"}, sink));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(link)));
+}
+
+// The temporary file: beside the target under a name of 16 random hex digits, holding what was
+// appended (so a crash keeps it), removed when the file is abandoned; an existing file at a
+// temporary name is never opened.
+TEST_F(ReportFile, TemporaryFileIsExclusiveAndRemovedUnlessCommitted) {
+    const std::string target = (dir / "rows.jsonl").string();
+    std::string first;
+    {
+        AtomicFile f;
+        ASSERT_TRUE(f.Open(target)) << f.Error();
+        first = f.TemporaryPath();
+        ASSERT_EQ(first.size(), target.size() + 21);
+        EXPECT_EQ(first.substr(0, target.size() + 1), target + ".");
+        EXPECT_EQ(first.substr(first.size() - 4), ".tmp");
+        ASSERT_TRUE(f.Append("{\"a\":1}\n"));
+        EXPECT_EQ(test::ReadFile(first), "{\"a\":1}\n");
+        AtomicFile g;
+        ASSERT_TRUE(g.Open(target));
+        const std::string second = g.TemporaryPath();
+        EXPECT_NE(second, first);
+        g.Abandon();
+        EXPECT_FALSE(fs::exists(second));
+    }
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(FilesIn(dir), 0);
 }
 
 TEST_F(ReportFile, AutosaveGoesBesideTheInputFile) {

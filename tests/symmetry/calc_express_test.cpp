@@ -112,6 +112,43 @@ TEST(CalcExpress, NewParseAfterAFailureWorks) {
     EXPECT_DOUBLE_EQ(ce.calc(none, 0), 0.25);
 }
 
+// Crafted operators that used to exhaust the stack of the parser or of the evaluator: refused
+// like a syntax error, while texts within the bounds still evaluate.
+TEST(CalcExpress, DeepOrLongTextsAreRefusedWithinBoundsEvaluated) {
+    const auto nested = [](std::size_t depth) {
+        return std::string(depth, '(') + "x" + std::string(depth, ')');
+    };
+    const auto sum = [](std::size_t terms) {
+        std::string s = "x";
+        for (std::size_t i = 1; i < terms; ++i) s += "+0";
+        return s;
+    };
+    const double args[3] = {0.25, 0, 0};
+    struct Case {
+        std::string text;
+        bool refused;
+    };
+    const Case cases[] = {
+        {nested(30000), true},                                      // a 60 KB component
+        {sum(200000), true},                                        // 400 KB of terms
+        {nested(TCalcExpress::kMaxDepth + 1), true},
+        {"sin(" + nested(TCalcExpress::kMaxDepth) + ")", true},     // a function's "(" counts
+        {std::string(TCalcExpress::kMaxLength + 1, ' ') + "x", true},
+        {nested(TCalcExpress::kMaxDepth), false},
+        {sum(TCalcExpress::kMaxLength / 2), false},                 // 999 characters
+    };
+    for (const Case& c : cases) {
+        TCalcExpress ce;
+        ce.init(c.text);
+        ce.SetVariables({"x", "y", "z"});
+        EXPECT_EQ(ce.Err(), c.refused) << c.text.size() << " characters";
+        EXPECT_EQ(ce.HasTree(), !c.refused) << c.text.size() << " characters";
+        if (!c.refused) {
+            EXPECT_DOUBLE_EQ(ce.calc(args, 2), 0.25);
+        }
+    }
+}
+
 TEST(CalcExpress, StartsWithFormulaZero) {
     TCalcExpress ce;
     EXPECT_EQ(ce.Formula(), "0");

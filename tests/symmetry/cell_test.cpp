@@ -328,6 +328,23 @@ TEST(GenerateAtoms, UnusableOperatorStopsTheExpansion) {
     }
 }
 
+TEST(GenerateAtoms, CraftedOperatorIsRefusedWithItsStartNamed) {
+    // 30,000 nested parentheses (60 KB) and a sum of 200,000 terms: no stack overflow, one
+    // message that shows the first 60 characters of the operator.
+    const std::string nested = std::string(30000, '(') + "x" + std::string(30000, ')') + ",y,z";
+    std::string sum = "x";
+    for (int i = 0; i < 200000; ++i) sum += "+0";
+    for (const std::string& op : {nested, "x,y," + sum}) {
+        Model m = Structure({{"Ti1", "Ti", "4.000", "0.0000", "0.0000", "0.0000"},
+                             {"O1", "O", "-2.000", "0.3048", "0.3048", "0.0000"}},
+                            {"-x,-y,z", op});
+        RecordingSink sink;
+        EXPECT_FALSE(GenerateAtoms(m, sink));
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(sink.messages[0], "Cannot evaluate the symmetry operator '" + op.substr(0, 60) + "...'.");
+    }
+}
+
 // Every operator of base followed by the translation t ("2/3,1/3,1/3").
 std::vector<std::string> Translated(const std::vector<std::string>& base, const std::string& t) {
     std::vector<std::string> r;

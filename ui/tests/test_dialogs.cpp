@@ -3,6 +3,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -11,6 +14,7 @@
 #include <QtTest>
 
 #include "model/atoms.hpp"
+#include "ui/box_sink.hpp"
 #include "ui/file_chooser.hpp"
 #include "ui/man_coord_dialog.hpp"
 #include "ui/settings_dialog.hpp"
@@ -97,6 +101,9 @@ private slots:
     void ManCoord_ClickWithOnlySecondSphereAboveChangesNothing();
     void ManCoord_CentreWithoutLigands();
     void ManCoord_StartsOnTheMainWindowsView();
+    void ManCoord_TitlesInDialogFontEveryColumnShows();
+    void ManCoord_WriteErrorAppearsOverTheDialog();
+    void MessageBox_ShortTextKeepsWholeTitle();
 
     void SaveDialog_AddsTheChosenTypesExtension();
 
@@ -442,6 +449,86 @@ void DialogTests::ManCoord_StartsOnTheMainWindowsView() {
 }
 
 // The program's own save dialog: a name typed without extension gets the chosen type's one.
+void DialogTests::ManCoord_TitlesInDialogFontEveryColumnShows() {
+    QTemporaryDir dir;
+    Model m;
+    CoordModel(m, dir.path());
+    // Distances at full precision, as a real structure gives them.
+    SetCentre(m.AC[1], "Ti1", {2.0512345678901234, 2.0612345678901234, 2.2512345678901234}, {});
+    QWidget owner;
+    owner.resize(800, 600);
+    owner.show();
+    ManCoordDialog d(m, &owner, false);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    auto* grid = d.findChild<QTableWidget*>("SGMC");
+    QHeaderView* header = grid->horizontalHeader();
+    // Titles in the dialog's font, each within its column.
+    QCOMPARE(header->font().family(), d.font().family());
+    QVERIFY(!QFontInfo(header->font()).fixedPitch() || QFontInfo(d.font()).fixedPitch());
+    const QFontMetrics titles(header->font());
+    for (int c = 0; c < 5; ++c)
+        QVERIFY2(titles.horizontalAdvance(grid->horizontalHeaderItem(c)->text()) < grid->columnWidth(c),
+                 qPrintable(grid->horizontalHeaderItem(c)->text()));
+    // The full-precision distances fit their column.
+    const QFontMetrics cells(grid->font());
+    for (int r = 0; r < grid->rowCount(); ++r)
+        QVERIFY2(cells.horizontalAdvance(grid->item(r, 3)->text()) < grid->columnWidth(3), qPrintable(grid->item(r, 3)->text()));
+    // At the opening size every column is in view, InCoord included.
+    int right = 0;
+    for (int c = 0; c < 5; ++c) right += grid->columnWidth(c);
+    QVERIFY2(right <= grid->viewport()->width(), qPrintable(QString("%1 > %2").arg(right).arg(grid->viewport()->width())));
+    QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+}
+
+void DialogTests::ManCoord_WriteErrorAppearsOverTheDialog() {
+    QTemporaryDir dir;
+    Model m;
+    CoordModel(m, dir.path());
+    m.OutPath = dir.filePath("missing").toStdString() + "/";  // a folder that does not exist
+    QWidget owner;
+    owner.setGeometry(300, 200, 900, 700);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QString text;
+    bool over = false;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible()) continue;
+            auto* dialog = owner.findChild<ManCoordDialog*>();
+            text = box->text();
+            over = dialog && dialog->isVisible() && dialog->frameGeometry().contains(box->frameGeometry().center());
+            box->accept();
+        }
+    });
+    poll.start();
+    ManCoordDialog d(m, &owner, false);
+    d.show();
+    QTRY_VERIFY(!text.isEmpty());
+    QVERIFY2(text.contains("-DList.txt"), qPrintable(text));
+    QVERIFY(over);
+}
+
+void DialogTests::MessageBox_ShortTextKeepsWholeTitle() {
+    QWidget owner;
+    owner.show();
+    int width = 0;
+    QString title;
+    WhenModal([&](QWidget* w) {
+        width = w->width();
+        title = w->windowTitle();
+        static_cast<QMessageBox*>(w)->accept();
+    });
+    ShowMessage(&owner, "x");
+    QCOMPARE(title, QString("Q u a r z e l v.1.7"));
+    // Room for the whole title beside the title bar's icon and buttons.
+    const int needed = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title) + 100;
+    QVERIFY2(width >= needed, qPrintable(QString("%1 < %2").arg(width).arg(needed)));
+}
+
 void DialogTests::SaveDialog_AddsTheChosenTypesExtension() {
     QTemporaryDir dir;
     const QStringList filters = {"Quarzel summary CD-BVS results (*.out)", "CSV summary results (*.csv)"};

@@ -1,6 +1,8 @@
 // The main window: start state, enabling rules, opening, calculating, views, saving, settings.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
+#include <QMimeData>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -19,6 +21,7 @@
 
 #include "ui/core_bridge.hpp"
 #include "ui/main_window.hpp"
+#include "ui/polyhedron_view.hpp"
 #include "ui/report_view.hpp"
 #include "ui/settings_dialog.hpp"
 #include "ui/tests/modal_helper.hpp"
@@ -99,6 +102,17 @@ private slots:
     void SaveAs_CsvSeparatorFollowsUserDecimalSeparator();
     void BVParmFile_ChosenFromMenuShowsInStatusBar();
     void Examples_OpenAndCalculate();
+    void PolyhedronView_CentreFromListOrReportFollowsViewExports();
+    void PolyhedronView_FacesOfTheGeometryWithoutChangingTheReport();
+    void BVParmStatus_NamesTheFileAsSoonAsAStructureIsOpen();
+    void Autosave_StatusBarNamesTheFileWritten();
+    void RadiusTooLow_UnderPolyhedronThresholdsSaysWhatToDo();
+    void LargeScreen_WindowCentred();
+    void Keys_ReportEndsCalculateSaveSettings();
+    void DroppedFile_IsOpened();
+    void SmallScreen_SiteTableShowsEveryColumn();
+    void NewReport_StartsAtTheTop();
+    void SettingsWithoutCalculation_ReportsStateTheirCalculationsThresholds();
     void Screenshot();
 
 private:
@@ -679,19 +693,293 @@ void MainWindowTests::Examples_OpenAndCalculate() {
     }
 }
 
+void MainWindowTests::PolyhedronView_CentreFromListOrReportFollowsViewExports() {
+    QTemporaryDir dir;
+    QFile::copy(kExamples + "/perovskite_srtio3.cif", dir.filePath("srtio3.cif"));
+    QVERIFY(w_->OpenPath(dir.filePath("srtio3.cif")));
+    QDockWidget* dock = w_->polyhedronDock();
+    PolyhedronPanel* panel = w_->polyhedronPanel();
+    auto* centres = panel->findChild<QComboBox*>("PolyhedronCentreCombo");
+    QVERIFY(dock->isHidden());
+    Check("DetailedResults")->click();
+    Button("CalculateButton")->click();
+    // Opened from its button: the first centre, with the faces of the geometry.
+    Button("PolyhedronViewButton")->click();
+    QVERIFY(dock->isVisible());
+    QVERIFY(Button("PolyhedronViewButton")->isChecked());
+    const Model& m = w_->model();
+    QCOMPARE(centres->count(), m.AClength);
+    QCOMPARE(centres->currentText(), QString::fromStdString(m.AC[1].Atomlabel));
+    // Chosen in the list.
+    const int ti = centres->findText("Ti1");
+    QVERIFY(ti >= 0);
+    centres->setCurrentIndex(ti);
+    emit centres->activated(ti);
+    const PolyhedronScene& scene = panel->Canvas()->Scene();
+    QCOMPARE(scene.centre.label, QString("Ti1"));
+    QCOMPARE(static_cast<int>(scene.faces.size()), 8);
+    QVERIFY(panel->findChild<QLabel*>("PolyhedronMeasures")->text().contains("octahedron"));
+    // Chosen by a double click on its line in the report.
+    const int sr = centres->findText("Sr1");
+    QTextBlock line = Memo()->document()->begin();
+    while (line.isValid() && !line.text().trimmed().startsWith("Sr1 ")) line = line.next();
+    QVERIFY(line.isValid());
+    dock->hide();
+    QTextCursor at(line);
+    Memo()->setTextCursor(at);
+    const QPoint p = Memo()->cursorRect(at).center() + QPoint(4, 0);
+    QTest::mouseDClick(Memo()->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    QVERIFY(dock->isVisible());
+    QCOMPARE(centres->currentIndex(), sr);
+    QCOMPARE(panel->Canvas()->Scene().centre.label, QString("Sr1"));
+    QCOMPARE(static_cast<int>(panel->Canvas()->Scene().faces.size()), 14);
+    // Exports through the save dialog.
+    chooser_->saveAnswer = dir.filePath("sr.png");
+    panel->findChild<QPushButton*>("PolyhedronPngButton")->click();
+    QCOMPARE(QFileInfo(chooser_->offered).fileName(), QString("srtio3-Sr1.png"));
+    QVERIFY(!QImage(dir.filePath("sr.png")).isNull());
+    chooser_->saveAnswer = dir.filePath("sr.svg");
+    panel->findChild<QPushButton*>("PolyhedronSvgButton")->click();
+    QVERIFY(ReadAll(dir.filePath("sr.svg")).contains("<svg"));
+    chooser_->saveAnswer = dir.filePath("missing/sr.svg");
+    panel->findChild<QPushButton*>("PolyhedronSvgButton")->click();
+    QCOMPARE(boxes_->texts.size(), 1);
+    QVERIFY(boxes_->texts.first().contains("sr.svg"));
+    // The anion-centred view: the anion centres.
+    Button("ShowXCenteredButton")->click();
+    QCOMPARE(centres->count(), w_->model().AAlength);
+    QCOMPARE(panel->Canvas()->Scene().centre.label, QString::fromStdString(w_->model().AA[1].Atomlabel));
+    QVERIFY(!panel->Canvas()->Scene().faces.empty());
+    // A new file: nothing to show until it is calculated.
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    QVERIFY(!panel->Canvas()->Scene().valid);
+    QCOMPARE(centres->count(), 0);
+}
+
+void MainWindowTests::PolyhedronView_FacesOfTheGeometryWithoutChangingTheReport() {
+    QTemporaryDir dir;
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    Button("CalculateButton")->click();
+    const QString shown = Memo()->toPlainText();
+    w_->ShowPolyhedron(0);
+    const PolyhedronScene& scene = w_->polyhedronPanel()->Canvas()->Scene();
+    // Rutile's Ti1 within the default 4 Å: 14 ligands, the faces the geometry report lists.
+    QCOMPARE(scene.centre.label, QString("Ti1"));
+    QCOMPARE(static_cast<int>(scene.ligands.size()), 14);
+    QVERIFY(w_->model().AC[1].FacesNo >= 4);
+    QCOMPARE(static_cast<int>(scene.faces.size()), w_->model().AC[1].FacesNo);
+    QCOMPARE(Memo()->toPlainText(), shown);
+    QVERIFY(!w_->model().ShowingPolGeom);
+    QCOMPARE(w_->currentResults(), 2);
+    // The detail switch still shows the charge distribution.
+    Check("DetailedResults")->click();
+    QCOMPARE(w_->currentResults(), 1);
+    QVERIFY(boxes_->texts.isEmpty());
+}
+
+void MainWindowTests::BVParmStatus_NamesTheFileAsSoonAsAStructureIsOpen() {
+    QTemporaryDir dir;
+    const QString table = dir.filePath("my-parameters.cif");
+    QVERIFY(QFile::copy(kExamples + "/rutile.cif", table));  // any readable file
+    qputenv("QUARZEL_BVPARM", table.toLocal8Bit());
+    auto* status = w_->findChild<QLabel*>("BVParmStatus");
+    const bool opened = w_->OpenPath(CopyStructure(dir));
+    const QString text = status->text();
+    qunsetenv("QUARZEL_BVPARM");
+    QVERIFY(opened);
+    QCOMPARE(text, "Bond-valence parameters: " + table);
+}
+
+void MainWindowTests::Autosave_StatusBarNamesTheFileWritten() {
+    QTemporaryDir dir;
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    Check("AutosaveCheck")->click();
+    Button("CalculateButton")->click();
+    QVERIFY(w_->statusBar()->currentMessage().contains(QDir::toNativeSeparators(dir.filePath("rutile-CC-S.out"))));
+    Check("DetailedResults")->click();
+    QVERIFY(w_->statusBar()->currentMessage().contains("rutile-CC-D.out"));
+}
+
+void MainWindowTests::RadiusTooLow_UnderPolyhedronThresholdsSaysWhatToDo() {
+    QTemporaryDir dir;
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    // "Polyhedron specific thresholds" chosen, the manual coordination dialog cancelled.
+    WhenModal([](QWidget* settings) {
+        WhenModal([](QWidget* mcd) { mcd->findChild<QPushButton*>("CancelButton1")->click(); }, settings);
+        settings->findChild<QRadioButton*>("GlobalOptionsRG2")->click();
+        settings->findChild<QPushButton*>("OKbutton")->click();
+    });
+    Button("BondsButton")->click();
+    QCOMPARE(w_->model().ThresOption, 2);
+    Button("CalculateButton")->click();
+    QCOMPARE(boxes_->texts.size(), 1);
+    const QString text = boxes_->texts.first();
+    // The message stays as it was and says what to do.
+    QVERIFY2(text.startsWith("Maximum coordination radius too low for "), qPrintable(text));
+    QVERIFY(text.contains("manual coordination dialog"));
+    QVERIFY(text.contains("Calculation settings..."));
+}
+
+void MainWindowTests::LargeScreen_WindowCentred() {
+    const struct {
+        QRect screen;
+        bool maximised;
+    } cases[] = {{QRect(0, 0, 3840, 2160), false}, {QRect(1920, 0, 3840, 2160), false}, {QRect(0, 0, 1366, 768), true}};
+    for (const auto& c : cases) {
+        MainWindow w;
+        w.PlaceOnScreen(c.screen);
+        QCOMPARE(w.isMaximized(), c.maximised);
+        if (!c.maximised) {
+            QCOMPARE(w.geometry().size(), QSize(2560, 1440));
+            QCOMPARE(w.geometry().center(), c.screen.center());
+        }
+    }
+}
+
+void MainWindowTests::Keys_ReportEndsCalculateSaveSettings() {
+    QTemporaryDir dir;
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    QApplication::setActiveWindow(w_);
+    QVERIFY(QTest::qWaitForWindowActive(w_));
+    // F9 calculates.
+    // (A button's key clicks it after a short animation.)
+    QTest::keyClick(w_, Qt::Key_F9);
+    QTRY_COMPARE(w_->currentResults(), 2);
+    Check("DetailedResults")->click();
+    // Ctrl+End and Ctrl+Home move through the report.
+    Memo()->setFocus();
+    QScrollBar* v = Memo()->verticalScrollBar();
+    QTest::keyClick(Memo(), Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(v->maximum() > 0);
+    QVERIFY(v->value() >= v->maximum() - 1);  // the last line in view
+    QVERIFY(Memo()->viewport()->rect().contains(Memo()->cursorRect().center()));
+    QCOMPARE(Memo()->textCursor().blockNumber(), Memo()->document()->blockCount() - 1);
+    QTest::keyClick(Memo(), Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(v->value(), 0);
+    // Ctrl+S saves.
+    chooser_->saveAnswer = dir.filePath("keys.out");
+    QTest::keyClick(w_, Qt::Key_S, Qt::ControlModifier);
+    QTRY_VERIFY(QFile::exists(dir.filePath("keys.out")));
+    // Ctrl+, opens the settings.
+    bool opened = false;
+    WhenModal([&opened](QWidget* d) {
+        opened = d->windowTitle() == "Calculation settings";
+        d->findChild<QPushButton*>("CancelButton")->click();
+    });
+    QTest::keyClick(w_, Qt::Key_Comma, Qt::ControlModifier);
+    QTRY_VERIFY(opened);
+}
+
+void MainWindowTests::DroppedFile_IsOpened() {
+    QTemporaryDir dir;
+    const QString path = CopyStructure(dir);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w_, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w_, &drop);
+    QVERIFY(w_->windowTitle().endsWith("rutile.cif"));
+    QVERIFY(Button("CalculateButton")->isEnabled());
+    // Something that is not a file is refused.
+    QMimeData text;
+    text.setText("rutile");
+    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    refused.setAccepted(false);
+    QApplication::sendEvent(w_, &refused);
+    QVERIFY(!refused.isAccepted());
+}
+
+void MainWindowTests::SmallScreen_SiteTableShowsEveryColumn() {
+    MainWindow w;
+    w.resize(1366, 768);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTemporaryDir dir;
+    QVERIFY(w.OpenPath(CopyStructure(dir)));
+    auto* grid = w.findChild<QTableWidget*>("SG2");
+    QApplication::processEvents();
+    // Every column up to "Occupancy" is in view, without scrolling.
+    int right = 0;
+    for (int c = 0; c <= 8; ++c) right += grid->columnWidth(c);
+    QVERIFY2(right <= grid->viewport()->width(),
+             qPrintable(QString("%1 > %2").arg(right).arg(grid->viewport()->width())));
+    // The report keeps the rest, right of the table.
+    auto* memo = w.findChild<QPlainTextEdit*>("Memo1");
+    QVERIFY(memo->width() > 400);
+    QVERIFY(memo->mapTo(&w, QPoint(0, 0)).x() > grid->mapTo(&w, QPoint(0, 0)).x() + right);
+}
+
+void MainWindowTests::NewReport_StartsAtTheTop() {
+    QTemporaryDir dir;
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    Check("DetailedResults")->click();
+    Button("CalculateButton")->click();
+    // Down in the detailed report, then a shorter one.
+    auto* combo = w_->findChild<QComboBox*>("SectionCombo");
+    combo->setCurrentIndex(5);
+    emit combo->activated(5);
+    QVERIFY(Memo()->verticalScrollBar()->value() > 0);
+    Check("DetailedResults")->click();
+    QCOMPARE(w_->currentResults(), 2);
+    QCOMPARE(Memo()->verticalScrollBar()->value(), 0);
+    QCOMPARE(Memo()->textCursor().position(), 0);
+    QCOMPARE(Memo()->cursorForPosition(QPoint(2, 2)).blockNumber(), 0);
+}
+
+void MainWindowTests::SettingsWithoutCalculation_ReportsStateTheirCalculationsThresholds() {
+    QTemporaryDir dir;
+    QFile::copy(kExamples + "/forsterite.cif", dir.filePath("forsterite.cif"));
+    QVERIFY(w_->OpenPath(dir.filePath("forsterite.cif")));
+    Check("DetailedResults")->click();
+    Button("CalculateButton")->click();
+    QCOMPARE(w_->model().AC[1].Coor, 16);  // Mg1 within 4 A
+    // A larger radius confirmed, no new calculation.
+    WhenModal([](QWidget* d) {
+        d->findChild<QLineEdit*>("MaxGlobalEdit")->setText("5.0");
+        d->findChild<QPushButton*>("OKbutton")->click();
+    });
+    Button("BondsButton")->click();
+    QCOMPARE(w_->model().MaxR, 5.0);
+    QVERIFY(Button("CalculateButton")->isEnabled());
+    // Geometry and charge-distribution reports of the shown polyhedra state the 4 A they were
+    // built with.
+    Button("PolGeomButton")->click();
+    QCOMPARE(w_->currentResults(), 5);
+    QVERIFY(Memo()->toPlainText().contains("Global coordination radius threshold: 4.000 Å"));
+    QVERIFY(!Memo()->toPlainText().contains("5.000 Å"));
+    Check("DetailedResults")->click();
+    QCOMPARE(w_->currentResults(), 6);
+    QVERIFY(Memo()->toPlainText().contains("Global coordination radius threshold: 4.000 Å"));
+    // The next calculation uses and states the new radius.
+    Button("PolGeomButton")->click();
+    QVERIFY(Memo()->toPlainText().contains("Global coordination radius threshold: 5.000 Å"));
+    QCOMPARE(w_->model().AC[1].Coor, 34);
+    QVERIFY(boxes_->texts.isEmpty());
+}
+
 // Not a check: with QUARZEL_SCREENSHOT=file.png (and QUARZEL_SCREENSHOT_CIF=structure) saves
-// a picture of the window after a detailed calculation, for the documentation.
+// a picture of the window after a detailed calculation with the polyhedron view open, for the
+// documentation; QUARZEL_SCREENSHOT_POLYHEDRON=file.png also saves the polyhedron view alone.
 void MainWindowTests::Screenshot() {
     const QString out = qEnvironmentVariable("QUARZEL_SCREENSHOT");
     if (out.isEmpty()) QSKIP("set QUARZEL_SCREENSHOT to take the documentation picture");
     QString cif = qEnvironmentVariable("QUARZEL_SCREENSHOT_CIF");
     if (cif.isEmpty()) cif = kExamples + "/forsterite.cif";
-    w_->resize(1600, 1000);
+    w_->resize(1920, 1080);
     QVERIFY(w_->OpenPath(cif));
+    // First-shell polyhedra: Mg octahedra and Si tetrahedra in forsterite.
+    w_->model().MaxR = 2.6;
     Check("DetailedResults")->click();
     Button("CalculateButton")->click();
-    QTest::qWait(200);
+    w_->ShowPolyhedron(0);
+    w_->resizeDocks({w_->polyhedronDock()}, {520}, Qt::Horizontal);
+    w_->polyhedronPanel()->Canvas()->Rotate(-25, 10);
+    QTest::qWait(300);
     QVERIFY(w_->grab().save(out));
+    const QString polyhedron = qEnvironmentVariable("QUARZEL_SCREENSHOT_POLYHEDRON");
+    if (!polyhedron.isEmpty()) QVERIFY(w_->polyhedronDock()->grab().save(polyhedron));
 }
 
 QTEST_MAIN(MainWindowTests)
