@@ -14,7 +14,7 @@
 #include "report/results.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > 16384) return 0;
+    if (size > 102400) return 0;
     // One model for every input, as the program keeps one for every file it opens: a model
     // costs far more to build than a small file to read. A finding that does not come back
     // when its input runs alone points at state left from an earlier file.

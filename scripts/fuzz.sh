@@ -41,21 +41,26 @@ status=0
 for t in $TARGETS; do
   [ -x "$BUILD/$t" ] || { echo "fuzz.sh: $t not built (its code is not in this tree yet)"; continue; }
   case $t in
-    # Inputs up to 100 KB: crafted operators and files of that size are what broke before.
-    fuzz_calc_express) corpus=$BUILD/corpus/calc_express; dict=""; maxlen=102400 ;;
-    fuzz_cif_reader) corpus=$BUILD/corpus/cif; dict="-dict=fuzz/cif.dict"; maxlen=102400 ;;
-    *) corpus=$BUILD/corpus/cif; dict="-dict=fuzz/cif.dict"; maxlen=8192 ;;
+    # Inputs up to 100 KB for every target (crafted operators and files of that size are what
+    # broke before); -len_control=0 lets the mutations reach that length from the start
+    # instead of growing it slowly.
+    fuzz_calc_express) corpus=$BUILD/corpus/calc_express; dict="" ;;
+    *) corpus=$BUILD/corpus/cif; dict="-dict=fuzz/cif.dict" ;;
   esac
   # Each target evolves its own copy of the corpus so that the seeds stay as they are.
   work=$BUILD/work/$t
   mkdir -p "$work" "$BUILD/artifacts/$t"
   echo "== $t: ${SECONDS_PER_TARGET}s"
   if ! "$BUILD/$t" "$work" "$corpus" $dict -max_total_time="$SECONDS_PER_TARGET" -timeout=20 \
-      -rss_limit_mb=4096 -max_len=$maxlen -print_final_stats=1 \
+      -rss_limit_mb=4096 -max_len=102400 -len_control=0 -print_final_stats=1 \
       -artifact_prefix="$BUILD/artifacts/$t/" >"$BUILD/$t.log" 2>&1; then
     echo "   FINDING: see $BUILD/$t.log and $BUILD/artifacts/$t/"
     status=1
   fi
   grep -E "stat::number_of_executed_units|cov:" "$BUILD/$t.log" | tail -2 | sed 's/^/   /'
+  # The corpus it ended with, its longest input and the longest input that added coverage.
+  longest=$(find "$work" -type f -printf '%s\n' | sort -n | tail -1)
+  reached=$(grep -o 'L: [0-9]*' "$BUILD/$t.log" | cut -d' ' -f2 | sort -n | tail -1)
+  echo "   corpus: $(find "$work" -type f | wc -l) inputs, longest ${longest:-0} bytes; longest new input ${reached:-0} bytes"
 done
 exit $status
