@@ -8,17 +8,15 @@ scripts/install-deps.sh
 SANITIZE=${QUARZEL_SANITIZE:-0}
 if [ "$SANITIZE" = 1 ]; then
   BUILD_DIR=${QUARZEL_BUILD_DIR:-build/sanitize}
-  SAN=ON
-  PY=OFF  # an instrumented extension cannot be loaded by the uninstrumented interpreter
+  SAN=ON  # the Python module's test preloads the sanitizer runtime (python/CMakeLists.txt)
 else
   BUILD_DIR=${QUARZEL_BUILD_DIR:-build/test}
   SAN=OFF
-  PY=ON
 fi
 JOBS=${QUARZEL_JOBS:-$(nproc)}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARZEL_SANITIZE=$SAN \
       -DQUARZEL_BUILD_GUI=ON -DQUARZEL_BUILD_TESTS=ON -DQUARZEL_BUILD_BENCH=ON \
-      -DQUARZEL_BUILD_PYTHON=$PY -DPython_EXECUTABLE=/usr/bin/python3 >/dev/null
+      -DQUARZEL_BUILD_PYTHON=ON -DPython_EXECUTABLE=/usr/bin/python3 >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 300
