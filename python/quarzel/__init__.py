@@ -28,7 +28,8 @@ JSON_SCHEMA_VERSION = _quarzel.json_schema_version
 
 __all__ = [
     "QuarzelError", "ReadError", "SettingsError", "CalculationError", "Structure", "Result",
-    "read", "calculate", "from_pymatgen", "from_ase", "SETTINGS", "SHAPE_COLUMNS",
+    "read", "calculate", "from_pymatgen", "from_ase", "SETTINGS", "SHAPE_COLUMNS", "shape_of",
+    "reference_shapes",
 ]
 
 
@@ -232,6 +233,23 @@ def calculate(structure: Structure, view: str = "cation", **settings: Any) -> "R
     except RuntimeError as e:
         raise CalculationError(str(e)) from None
     return Result(core, structure)
+
+
+def shape_of(ligands: Any, centre: Any = (0.0, 0.0, 0.0)) -> dict:
+    """The shape of one polyhedron given by its ligand positions around a centre (Cartesian, any
+    length unit; the centre is one of the points, as in the reference shapes): the "shape"
+    object of the JSON document (best, next, measures against every reference shape of that
+    number of ligands, distortion indices, off-centring)."""
+    points = [tuple(float(x) for x in p) for p in ligands]
+    if any(len(p) != 3 for p in points) or len(tuple(centre)) != 3:
+        raise ValueError("Positions must have three coordinates.")
+    return json.loads(_quarzel.analyse_shape(tuple(float(x) for x in centre), points))
+
+
+def reference_shapes() -> dict:
+    """The reference shapes: code -> (name, vertices), every vertex on the unit sphere around
+    the centre at the origin, grouped by vertex count from 2 to 12."""
+    return {code: (name, [tuple(v) for v in vertices]) for code, name, vertices in _quarzel.reference_shapes()}
 
 
 _NUMERIC_SITE_KEYS = ("x", "y", "z", "occupancy", "multiplicity", "charge")

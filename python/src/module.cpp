@@ -24,6 +24,7 @@
 #include "cli/sites.hpp"
 #include "cli/summary_table.hpp"
 #include "geometry/pol_geometry.hpp"
+#include "geometry/shape_measure.hpp"
 #include "input/cif_reader.hpp"
 #include "model/atoms.hpp"
 #include "model/message_sink.hpp"
@@ -331,5 +332,18 @@ PYBIND11_MODULE(_quarzel, mod) {
         return out;
     });
     mod.def("table_columns", &cli::TableColumns);
+    mod.def("analyse_shape", [](const quarzel::ShapePoint& centre, const std::vector<quarzel::ShapePoint>& ligands) {
+        quarzel::PolyhedronShape p;
+        {
+            py::gil_scoped_release release;
+            p = quarzel::AnalyseShape(centre, ligands);
+        }
+        return cli::JsonText(cli::ShapeJson(p));
+    }, py::arg("centre"), py::arg("ligands"));
+    mod.def("reference_shapes", [] {
+        std::vector<std::tuple<std::string, std::string, std::vector<quarzel::ShapePoint>>> out;
+        for (const auto& s : quarzel::ReferenceShapes()) out.emplace_back(s.code, s.name, s.vertices);
+        return out;
+    });
     mod.def("cif_title", [](const std::string& path) { return quarzel::CifTitle(path); });
 }

@@ -226,3 +226,23 @@ def test_shapes_of_known_polyhedra_in_the_site_table():
             assert rows["quadratic_elongation"].iloc[0] == pytest.approx(1, abs=1e-12)
             assert rows["angle_variance"].iloc[0] == pytest.approx(0, abs=1e-9)
             assert rows["off_centring"].iloc[0] == pytest.approx(0, abs=1e-9)
+
+
+def test_shape_of_points_and_the_reference_shapes():
+    shapes = quarzel.reference_shapes()
+    assert {"OC-6", "TPR-6", "T-4", "SP-4", "CU-8", "SAPR-8", "COC-7", "TDD-8", "MFF-9", "CO-12", "IC-12"} <= set(shapes)
+    name, octahedron = shapes["OC-6"]
+    assert name == "octahedron" and len(octahedron) == 6
+    # The ideal trigonal prism is 16.737 from the octahedron (Alvarez et al., Coord. Chem. Rev.
+    # 249 (2005) 1693), moved and scaled anywhere.
+    prism = [(2 + 1.7 * x, -1 + 1.7 * y, 0.5 + 1.7 * z) for x, y, z in shapes["TPR-6"][1]]
+    got = quarzel.shape_of(prism, centre=(2, -1, 0.5))
+    assert got["best"] == "TPR-6" and got["best_measure"] == pytest.approx(0, abs=1e-6)
+    assert got["next"] == "OC-6" and got["next_measure"] == pytest.approx(16.737, abs=5e-4)
+    assert set(got["measures"]) == {"HP-6", "PPY-6", "OC-6", "TPR-6"}
+    assert got["index_shape"] == "OC-6" and got["off_centring"] == pytest.approx(0, abs=1e-9)
+    # Too few ligands: no shape, only the off-centring.
+    one = quarzel.shape_of([(1, 0, 0)])
+    assert one["best"] is None and one["measures"] == {} and one["off_centring"] == pytest.approx(1)
+    with pytest.raises(ValueError, match="three coordinates"):
+        quarzel.shape_of([(1, 0), (0, 1)])
