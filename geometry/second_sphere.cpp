@@ -2,11 +2,13 @@
 #include "geometry/second_sphere.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "model/lattice_grid.hpp"
 #include "model/text_helpers.hpp"
 
 namespace quarzel {
@@ -21,7 +23,7 @@ constexpr double kAnionMin = 2e-08;
 constexpr const char* kLimitMessage = "Second coordination sphere limit exceeded.";
 
 // The triclinic metric of CalcDistance with its cosines computed once per stage run; the stage
-// measures up to 1000 x 1000 x 27 distances.
+// measures many distances per centre.
 struct Metric {
     double a2, b2, c2, ab, ac, bc;
     explicit Metric(const Model& m)
@@ -87,11 +89,22 @@ void SecondSphere(Model& m, int ca, MessageSink& sink) {
     const double lo = side == 1 ? kCationMin : kAnionMin;
     const Metric metric(m);
     const Window window(m);
+    // A cell list picks the atoms that can come within kSphereMax of a centre, in their order.
+    std::vector<std::array<double, 3>> points;
+    points.reserve(static_cast<std::size_t>(std::max(total, 0)));
+    for (int j = 1; j <= total; ++j) points.push_back({recs[j].X, recs[j].Y, recs[j].Z});
+    const LatticeGrid grid(points, PlaneSpacings(m.va, m.vb, m.vc, m.ralpha, m.rbeta, m.rgamma), kSphereMax);
+    std::vector<int> picked;
     std::vector<Entry> found;
     for (int i = 1; i <= centres; ++i) {
         TAtoms& c = recs[i];
         found.clear();
-        for (int j = 1; j <= total; ++j) {
+        if (!grid.Select(c.X, c.Y, c.Z, kSphereMax, picked)) {
+            picked.resize(static_cast<std::size_t>(std::max(total, 0)));
+            for (int j = 0; j < total; ++j) picked[static_cast<std::size_t>(j)] = j;
+        }
+        for (const int j0 : picked) {
+            const int j = j0 + 1;
             const TAtoms& o = recs[j];
             const double dx0 = c.X - o.X, dy0 = c.Y - o.Y, dz0 = c.Z - o.Z;
             const Range ra = window.Along(dx0, window.x), rb = window.Along(dy0, window.y),
