@@ -2,6 +2,7 @@
 #include "coordination/distance_search.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -114,8 +115,21 @@ double SelfImageBound(const Model& m) {
     return bound;
 }
 
-// The text of a fractional coordinate to four decimals, as the duplicate test compares them.
-std::string CoordKey(double v) { return FF("0.0000", xStrToFloat(xFloatToStr(v))); }
+
+// The key of a four-decimal text: its value in units of 0.0001 (a text of FF with four decimals
+// has one form per value, so equal values mean equal texts), or the text where it is no number
+// or too long for the integer.
+CoordKey KeyOfText(std::string text) {
+    std::string digits;
+    digits.reserve(text.size());
+    for (char ch : text)
+        if (ch != '.') digits += ch;
+    long long units = 0;
+    const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), units);
+    if (res.ec == std::errc() && res.ptr == digits.data() + digits.size() && digits.size() < 18)
+        return {units, {}};
+    return {0, std::move(text)};
+}
 
 std::string TransText(int tx, int ty, int tz) {
     std::string s = "(";
@@ -300,8 +314,8 @@ int SearchCentre(Model& m, int ca, int w, const Metric& g, const Acceptance& acc
                    CentreReach(m, ca, r, acc, set, types ? types->MaxLimit() + kBondTypeSlack : 0),
                    picked);
 
-    // Four-decimal texts of the stored ligands' coordinates, for the duplicate test.
-    std::array<std::array<std::string, 3>, kMaxLigands + 1> keys;
+    // Four-decimal keys of the stored ligands' coordinates, for the duplicate test.
+    std::array<std::array<CoordKey, 3>, kMaxLigands + 1> keys;
     int accepted = 0;
     double maxDistance = 0;  // option 2 does not use it
     for (const int j : picked) {
@@ -324,7 +338,7 @@ int SearchCentre(Model& m, int ca, int w, const Metric& g, const Acceptance& acc
                     const double x = lig.x + tx, y = lig.y + ty, z = lig.z + tz;
                     const double d = MetricDistance(g, r.X - x, r.Y - y, r.Z - z);
                     if (!acc.Valid(d, maxDistance, r.Nearest, centreIsH || lig.hydrogen)) continue;
-                    const std::array<std::string, 3> key{CoordKey(x), CoordKey(y), CoordKey(z)};
+                    const std::array<CoordKey, 3> key{MakeCoordKey(x), MakeCoordKey(y), MakeCoordKey(z)};
                     const int stored = std::min(accepted, kMaxLigands);
                     bool duplicate = false;
                     for (int k = 1; k <= stored && !duplicate; ++k) duplicate = keys[static_cast<std::size_t>(k)] == key;
@@ -374,6 +388,26 @@ std::string CheckCentre(const TAtoms& r, int ca, int accepted) {
 }
 
 }  // namespace
+
+std::string FourDecimalText(double v) { return FF("0.0000", xStrToFloat(xFloatToStr(v))); }
+
+CoordKey MakeCoordKey(double v) {
+    // The text rounds the number's 15-significant-digit form, which lies within 5e-15 |v| of v;
+    // q = |v|·10^4 is within 1.2e-16 q of its exact value. Away from a rounding tie (k + 1/2)
+    // by more than both errors, the text's four-decimal value is q rounded to the nearest
+    // integer. Near a tie, and for values too large for that margin, the text decides.
+    const double a = std::fabs(v);
+    if (a < 1e9) {
+        const double q = a * 1e4;
+        const double whole = std::floor(q);
+        const double frac = q - whole;  // exact
+        if (std::fabs(frac - 0.5) > 1e-13 * q + 1e-9) {
+            const long long units = static_cast<long long>(whole) + (frac > 0.5 ? 1 : 0);
+            return {v < 0 ? -units : units, {}};
+        }
+    }
+    return KeyOfText(FourDecimalText(v));
+}
 
 double CalcDistance(const Model& m, double X1, double Y1, double Z1, double X2, double Y2,
                     double Z2) {

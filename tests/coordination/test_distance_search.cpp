@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "coord_models.hpp"
 #include "coordination/distance_search.hpp"
@@ -455,6 +459,54 @@ TEST(GetDistances, LargeCellMatchesTheExhaustiveSearch) {
             EXPECT_GE(n, 4);
         }
     }
+}
+
+// The integer key of the duplicate test against the four-decimal text it replaces, on values
+// at and next to rounding ties, of both signs, small and large, and not finite.
+TEST(CoordKey, SameEqualityAsTheFourDecimalText) {
+    std::vector<double> values{0.0, -0.0, 0.00005, -0.00005, 0.00004999999999, 0.00015, 1.23455, -1.23455,
+                               0.99995, -0.99995, 2.00005, 9999.99995, 1e-300, -1e-320, 0.5, 1.5,
+                               123456.78905, 999999999.99995, 1e9, 2.5e12, 1.0000000000001e14, 9.2e14,
+                               1e15, 3e17, 1e20, -4.7e22, 1e300,
+                               std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity()};
+    // Every tie k + 0.5 of the fourth decimal over a few ranges, with its neighbouring doubles.
+    for (int k = -30000; k <= 30000; k += 7) values.push_back((k + 0.5) / 10000);
+    for (int k = 0; k < 2000; ++k) values.push_back(3 + (k + 0.5) / 10000);
+    for (int k = 0; k < 500; ++k) values.push_back(-1 - (k * 13 + 0.5) / 10000);
+    // Coordinates as the search forms them: a fraction plus a translation.
+    unsigned seed = 4242;
+    for (int k = 0; k < 8000; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        const double f = static_cast<double>(seed % 1000000) / 1000000;
+        values.push_back(f + static_cast<int>(seed % 7) - 3);
+        values.push_back(std::ldexp(f, static_cast<int>(seed % 80) - 40));
+    }
+    const std::size_t n = values.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!std::isfinite(values[i])) continue;
+        values.push_back(std::nextafter(values[i], 1e308));
+        values.push_back(std::nextafter(values[i], -1e308));
+    }
+    // The text a key stands for, to compare one by one.
+    auto textOf = [](const CoordKey& k) {
+        if (!k.text.empty()) return k.text;
+        const long long a = k.units < 0 ? -k.units : k.units;
+        std::string frac = std::to_string(a % 10000);
+        frac.insert(0, 4 - frac.size(), '0');
+        return std::string(k.units < 0 ? "-" : "") + std::to_string(a / 10000) + "." + frac;
+    };
+    for (double v : values) {
+        const CoordKey key = MakeCoordKey(v);
+        ASSERT_EQ(textOf(key), FourDecimalText(v)) << std::setprecision(17) << v;
+    }
+    // Equal keys exactly when the texts are equal, also between a fitting and a huge value.
+    const double pairs[][2] = {{0.00005, 0.0001}, {-0.00004, 0.0}, {-0.0, 0.0}, {1.23455, 1.2346},
+                               {9999999999.99995, 1e10}, {1e20, 1e20 + 1e5}};
+    for (const auto& p : pairs)
+        EXPECT_EQ(MakeCoordKey(p[0]) == MakeCoordKey(p[1]), FourDecimalText(p[0]) == FourDecimalText(p[1]))
+            << p[0] << " " << p[1];
 }
 
 }  // namespace
