@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -63,20 +64,17 @@ struct Window {
 };
 
 struct Entry {
-    std::string line;  // the sort key: distance, coordinates, label, operator, translation
+    // The sort key: the text "distance x y z label operator translation" in capitals, so that
+    // the case-insensitive order (toupper on every byte, then the length) is the plain order of
+    // the keys, each byte made a capital once rather than at every comparison.
+    std::string key;
     double d, x, y, z;
     std::string label, symOp, trans;
 };
 
-// Case-insensitive text order of the sorted lists.
-int CompareText(const std::string& a, const std::string& b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const int ca = std::toupper(static_cast<unsigned char>(a[i]));
-        const int cb = std::toupper(static_cast<unsigned char>(b[i]));
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+std::string Capitals(std::string s) {
+    for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return s;
 }
 
 }  // namespace
@@ -124,8 +122,15 @@ void SecondSphere(Model& m, int ca, MessageSink& sink) {
                                   std::to_string(tc) + ")";
                         e.label = o.Atomlabel;
                         e.symOp = o.SymOp;
-                        e.line = ds + " " + xs + " " + ys + " " + zs + " " + e.label + " " +
-                                 e.symOp + " " + e.trans;
+                        std::string line;
+                        line.reserve(ds.size() + xs.size() + ys.size() + zs.size() + e.label.size() +
+                                     e.symOp.size() + e.trans.size() + 6);
+                        for (const std::string* part : std::initializer_list<const std::string*>{&ds, &xs, &ys, &zs, &e.label, &e.symOp}) {
+                            line += *part;
+                            line += ' ';
+                        }
+                        line += e.trans;
+                        e.key = Capitals(std::move(line));
                         e.d = xStrToFloat(ds);
                         e.x = xStrToFloat(xs);
                         e.y = xStrToFloat(ys);
@@ -136,13 +141,9 @@ void SecondSphere(Model& m, int ca, MessageSink& sink) {
             }
         }
         // Sorted text list without duplicates.
-        std::stable_sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
-            return CompareText(a.line, b.line) < 0;
-        });
+        std::stable_sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
         found.erase(std::unique(found.begin(), found.end(),
-                                [](const Entry& a, const Entry& b) {
-                                    return CompareText(a.line, b.line) == 0;
-                                }),
+                                [](const Entry& a, const Entry& b) { return a.key == b.key; }),
                     found.end());
         int q = 0;
         for (const Entry& e : found) {
