@@ -490,7 +490,8 @@ void MainWindowTests::SaveAs_TextCsvAndWriteFailure() {
     NullSink quiet;
     QVERIFY(OpenStructure(apart, dir.filePath("rutile.cif").toStdString(), quiet));
     QVERIFY(RunCalculation(apart, quiet));
-    const std::vector<std::string> core = BuildReport(apart, 2, quiet);
+    std::vector<std::string> core;
+    QVERIFY(BuildReport(apart, 2, core, quiet));
     QCOMPARE(core.size(), w_->reportLines().size());
     for (std::size_t i = 0; i < core.size(); ++i) {
         if (core[i].find("lapsed") != std::string::npos) continue;
