@@ -25,8 +25,13 @@ private:
     std::string last_;
 };
 
+// The failure's message to sink; a sink that throws on it (the one whose throw is being
+// handled, say) does not take the status with it.
 Status Failure(MessageSink& sink, std::string message) {
-    sink.Message(message);
+    try {
+        sink.Message(message);
+    } catch (...) {
+    }
     return Status::Error(std::move(message));
 }
 
