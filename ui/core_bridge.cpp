@@ -106,6 +106,22 @@ Status BuildReport(Model& m, int kind, std::vector<std::string>& lines, MessageS
     return s;
 }
 
+Status CheckSettings(const SettingsEntries& e, MessageSink& sink) {
+    return RunStep(sink, "The settings could not be checked.", [&](MessageSink& s) {
+        const std::string message = ValidateSettings(e);
+        if (!message.empty()) s.Message(message);
+        return message.empty();
+    });
+}
+
+Status ApplyEntries(Model& m, const SettingsEntries& e, MessageSink& sink) {
+    return RunStep(sink, "The settings could not be applied.", [&](MessageSink& s) {
+        const std::string message = ApplySettings(m, e);
+        if (!message.empty()) s.Message(message);
+        return message.empty();
+    });
+}
+
 std::vector<std::string> SectionList(int kind) {
     return SectionItems(kind);
 }

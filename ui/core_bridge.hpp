@@ -8,6 +8,7 @@
 
 #include "model/atoms.hpp"
 #include "model/message_sink.hpp"
+#include "model/settings_validation.hpp"
 #include "model/status.hpp"
 
 namespace quarzel::ui {
@@ -57,6 +58,11 @@ Status WriteLines(const std::string& path, const std::vector<std::string>& lines
 // failure names the file.
 Status WriteCsv(Model& m, int kind, const std::string& path, const std::string& decimalSeparator,
                 MessageSink& sink);
+
+// The checks of the settings dialog's OK (the command line's, in the same order): the first
+// failed check's message. ApplyEntries writes valid entries into m's settings, as OK does.
+Status CheckSettings(const SettingsEntries& e, MessageSink& sink);
+Status ApplyEntries(Model& m, const SettingsEntries& e, MessageSink& sink);
 
 // Any other work on the core from the window (polyhedron pictures, shape rows), at the same
 // boundary: work returns false after a message to its sink, or throws.
