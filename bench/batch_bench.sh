@@ -55,21 +55,23 @@ gen nacl-10000 Na Cl 5.64 10 10 25 > "$DIR/large/nacl-10000.cif"  # 10,000 + 10,
 COUNT=$(find "$DIR/examples" "$DIR/generated" -name '*.cif' | wc -l)
 echo "files: $COUNT ($(ls "$DIR/examples" | wc -l) examples, $(ls "$DIR/generated" | wc -l) generated); cores: $(nproc); load: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# Runs a command and prints "CPU_SECONDS PEAK_KB" of it (user + system time of the child).
+# Runs a command and prints "CPU_SECONDS PEAK_KB EXIT_STATUS" of it (user + system time of the child).
 measure() {
   /usr/bin/python3 - "$@" <<'PY'
 import resource, subprocess, sys
-subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+rc = subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
 u = resource.getrusage(resource.RUSAGE_CHILDREN)
-print(f"{u.ru_utime + u.ru_stime:.3f} {u.ru_maxrss}")
+print(f"{u.ru_utime + u.ru_stime:.3f} {u.ru_maxrss} {rc}")
 PY
 }
+# " (failed: exit N)" for a run that did not succeed.
+status() { [ "$1" = 0 ] || echo " (failed: exit $1)"; }
 # The smallest CPU time of REPEATS runs, with the peak memory of that run.
 best_of() {
   best=""
   for r in $(seq "$REPEATS"); do
     out=$(measure "$@")
-    if [ -z "$best" ] || awk -v t="${out% *}" -v b="${best% *}" 'BEGIN { exit !(t < b) }'; then best=$out; fi
+    if [ -z "$best" ] || awk -v t="${out%% *}" -v b="${best%% *}" 'BEGIN { exit !(t < b) }'; then best=$out; fi
   done
   echo "$best"
 }
@@ -80,7 +82,7 @@ for prog in $PROGRAMS; do
   echo "== $prog"
   for view in cation anion; do
     set -- $(best_of "$prog" -q --view "$view" --jobs 1 --table "$DIR/table.csv" "$DIR/examples" "$DIR/generated")
-    echo "collection --view $view --jobs 1: best of $REPEATS: $1 s CPU, $(awk -v c="$COUNT" -v b="$1" 'BEGIN { printf "%.1f", c / b }') files/s"
+    echo "collection --view $view --jobs 1: best of $REPEATS: $1 s CPU, $(awk -v c="$COUNT" -v b="$1" 'BEGIN { printf "%.1f", c / b }') files/s$(status "$3")"
   done
   grep -c ",ok," "$DIR/table.csv" | sed 's/^/  files with results: /'
   for view in cation anion; do
@@ -94,10 +96,10 @@ for prog in $PROGRAMS; do
     for view in cation anion; do
       set -- $(best_of "$prog" -q --view "$view" "$DIR/large/nacl-$cell.cif")
       total=$(awk -v a="$total" -v b="$1" 'BEGIN { print a + b }')
-      echo "P 1 rock salt $cell + $cell --view $view: $1 s CPU, $(awk -v t="$1" -v n="$cell" 'BEGIN { printf "%.1f", t * 1e6 / (2 * n) }') us/atom, peak $(($2 / 1024)) MB ($(awk -v k="$2" -v n="$cell" 'BEGIN { printf "%.0f", k * 1024 / (2 * n) }') bytes/atom)"
+      echo "P 1 rock salt $cell + $cell --view $view: $1 s CPU, $(awk -v t="$1" -v n="$cell" 'BEGIN { printf "%.1f", t * 1e6 / (2 * n) }') us/atom, peak $(($2 / 1024)) MB ($(awk -v k="$2" -v n="$cell" 'BEGIN { printf "%.0f", k * 1024 / (2 * n) }') bytes/atom)$(status "$3")"
     done
     echo "P 1 rock salt $cell + $cell, both views: $total s CPU"
   done
   set -- $(best_of "$prog" -q examples/rutile.cif)
-  echo "examples/rutile.cif: $1 s CPU, peak $(awk -v k="$2" 'BEGIN { printf "%.1f", k / 1024 }') MB"
+  echo "examples/rutile.cif: $1 s CPU, peak $(awk -v k="$2" 'BEGIN { printf "%.1f", k / 1024 }') MB$(status "$3")"
 done
