@@ -126,10 +126,16 @@ std::vector<std::string> BuildTable() {
         for (int vc = 1; vc <= kMaxCationValence; ++vc) {
             for (std::size_t a = 0; a < std::size(kAnionElements); ++a) {
                 if (r0Text[a].empty()) continue;
+                // The search key ends with the anion valence unpadded: the key of an empty
+                // valence is the common start of the pair's keys.
+                const std::string start = BVSearchKey(cat.symbol, std::to_string(vc), kAnionElements[a], "");
                 for (int va = 1; va <= kMaxAnionValence; ++va) {
-                    lines.push_back(BVSearchKey(cat.symbol, std::to_string(vc), kAnionElements[a],
-                                                "-" + std::to_string(va)) +
-                                    r0Text[a]);
+                    const std::string valence = "-" + std::to_string(va);
+                    std::string& line = lines.emplace_back();
+                    line.reserve(start.size() + valence.size() + r0Text[a].size());
+                    line += start;
+                    line += valence;
+                    line += r0Text[a];
                 }
             }
         }
