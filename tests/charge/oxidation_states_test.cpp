@@ -164,6 +164,29 @@ TEST(Refusals, GiveAMessageInsteadOfAGuess) {
     }
 }
 
+TEST(Neutrality, VacanciesAllowTheChargeTheyLeaveOpen) {
+    // Rock salt NiO with 5 % of the O positions vacant: no integer states make the cell exactly
+    // neutral (4 Ni2+ against 3.8 O2-); the vacant part of the O positions may carry the rest.
+    const OxidationCell cell{4.18, 4.18, 4.18, 90, 90, 90, OperatorsFromSpaceGroup({"F m -3 m", "", ""}).operators};
+    const OxidationResult vacant =
+        AssignOxidationStates({Species("Ni1", "Ni", 0, 0, 0), Species("O1", "O", 0.5, 0.5, 0.5, 0.95)}, cell, {});
+    ASSERT_TRUE(vacant.ok) << vacant.message;
+    EXPECT_EQ(vacant.states, (std::vector<int>{2, -2}));
+    // A full cell that cannot be neutral is still refused (Na2+ does not exist).
+    const OxidationResult full =
+        AssignOxidationStates({Species("Na1", "Na", 0, 0, 0), Species("O1", "O", 0.5, 0.5, 0.5)}, cell, {});
+    EXPECT_FALSE(full.ok);
+}
+
+TEST(Neutrality, ACationWithoutParametersTakesTheStateNeutralityLeaves) {
+    // Rutile-type PtO2: the built-in table has no Pt parameters; of Pt2+ and Pt4+ only 4+ is neutral.
+    OxidationCell cell{4.49, 4.49, 3.14, 90, 90, 90, OperatorsFromSpaceGroup({"P 42/m n m", "", ""}).operators};
+    const std::vector<OxidationSpecies> sp = {Species("Pt1", "Pt", 0, 0, 0), Species("O1", "O", 0.3, 0.3, 0)};
+    const OxidationResult r = AssignOxidationStates(sp, cell, {});
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.states, (std::vector<int>{4, -2}));
+}
+
 TEST(Roles, TheMoreElectronegativeElementIsTheAnion) {
     // A sulfate: O is the anion, S a cation (6+); a sulfide: S the anion.
     EXPECT_GT(Electronegativity("O"), Electronegativity("S"));
