@@ -412,6 +412,35 @@ long VacancyCharge(const std::vector<OxidationSpecies>& sp, const std::vector<in
     return std::lround(1000 * charge);
 }
 
+// Bond-valence sums of two sites of one element differ by less than this for no reason (v.u.).
+constexpr double kBvsNoise = 0.1;
+
+// Empty, or why the best assignment is not chemistry: two sites of one element whose states run
+// against their bond-valence sums (the higher state on the site with the clearly lower sum).
+// Neutrality forces this when a site holds a valence between two integers on average, as the
+// octahedral site of magnetite written as one Fe row (2.5+): integer states cannot say it.
+std::string InvertedStates(Problem& p, const std::vector<std::size_t>& unknown, const std::vector<int>& states) {
+    auto stateOf = [&](std::size_t j) { return states[j]; };
+    std::vector<double> bvs(p.sp.size(), -1);
+    for (std::size_t i : unknown) {
+        double s = 0;
+        if (states[i] > 0 && Bvs(p, i, states[i], stateOf, s)) bvs[i] = s;
+    }
+    for (std::size_t i : unknown) {
+        for (std::size_t j : unknown) {
+            const OxidationSpecies& a = p.sp[i];
+            const OxidationSpecies& b = p.sp[j];
+            if (a.element != b.element || bvs[i] < 0 || bvs[j] < 0 || states[i] >= states[j]) continue;
+            if (std::fabs(a.x - b.x) < 1e-4 && std::fabs(a.y - b.y) < 1e-4 && std::fabs(a.z - b.z) < 1e-4) continue;
+            if (bvs[i] - bvs[j] <= kBvsNoise) continue;
+            return "neutrality needs " + a.label + " " + StateText(states[i]) + " and " + b.label + " " +
+                   StateText(states[j]) + ", against their bond-valence sums " + FF("0.00", bvs[i]) + " and " +
+                   FF("0.00", bvs[j]) + " (a valence shared within a site cannot be written as integer states).";
+        }
+    }
+    return "";
+}
+
 std::string Describe(const std::vector<OxidationSpecies>& sp, const std::vector<int>& states, const std::vector<int>& other) {
     std::string s;
     for (std::size_t i = 0; i < sp.size(); ++i) {
@@ -572,6 +601,10 @@ OxidationResult AssignOxidationStates(const std::vector<OxidationSpecies>& speci
     }
     if (!second.states.empty() && second.cost - best.cost <= 1e-6 + 1e-3 * best.cost) {
         result.message = failed + "two assignments fit equally well (" + Describe(species, best.states, second.states) + ").";
+        return result;
+    }
+    if (const std::string inverted = InvertedStates(p, unknownAll, best.states); !inverted.empty()) {
+        result.message = failed + inverted;
         return result;
     }
     result.ok = true;

@@ -127,6 +127,19 @@ TEST(MixedValence, OneElementOnOnePositionInTwoRowsIsNoTie) {
     EXPECT_EQ(r.states[0], 3) << "the tetrahedral site of magnetite holds Fe3+";
 }
 
+TEST(MixedValence, ASharedValenceWrittenAsOneRowIsRefused) {
+    // Magnetite with one octahedral row: only Fe2+ tetrahedral + Fe3+ octahedral is neutral, but
+    // the tetrahedral site has the clearly higher sum (the octahedral site holds 2.5+ on average).
+    const std::vector<OxidationSpecies> sp = {Species("FeT", "Fe", 0.125, 0.125, 0.125), Species("FeM", "Fe", 0.5, 0.5, 0.5),
+                                              Species("O", "O", 0.2549, 0.2549, 0.2549)};
+    const OxidationResult r = AssignOxidationStates(sp, SpinelCell(8.394), {});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message.rfind("Oxidation states cannot be assigned from bond valences: neutrality needs FeT 2+ and FeM 3+, "
+                              "against their bond-valence sums ", 0),
+              0u)
+        << r.message;
+}
+
 TEST(Refusals, GiveAMessageInsteadOfAGuess) {
     const OxidationCell cubic{4.2, 4.2, 4.2, 90, 90, 90, {"x,y,z"}};
     struct Case {
