@@ -97,6 +97,8 @@ def main():
             ok = sum(1 for k, v in known.items() if found and k in found and round(found[k]) == round(v))
             total["sites"] += n
             total["quarzel"] += ok
+            # A state the file gives as a mean valence (YBa2Cu3O6.9: Cu 2.27) has no integer equal.
+            total["non-integer"] += sum(1 for v in known.values() if abs(v - round(v)) > 1e-6)
             line = f"{os.path.basename(path)}: quarzel {ok}/{n}"
             if ok < n:
                 line += " (" + (fmsg if not found else ", ".join(
@@ -111,7 +113,8 @@ def main():
                 total["pymatgen positions"] += pn
                 line += f"; pymatgen {pok}/{pn} positions" + (f" ({pmsg})" if pmsg else "")
             print(line, flush=True)
-    print(f"sites: {total['sites']}, quarzel right: {total['quarzel']} "
+    print(f"sites: {total['sites']} ({total['non-integer']} with a non-integer state in the file), "
+          f"quarzel right: {total['quarzel']} "
           f"({100.0 * total['quarzel'] / max(total['sites'], 1):.1f} %)" +
           (f"; pymatgen BVAnalyzer: positions {total['pymatgen positions']}, right: {total['pymatgen']} "
            f"({100.0 * total['pymatgen'] / max(total['pymatgen positions'], 1):.1f} %)" if a.pymatgen else ""))
