@@ -387,25 +387,41 @@ std::vector<int> Canonical(const std::vector<OxidationSpecies>& sp, std::vector<
     return states;
 }
 
+// Partially occupied positions of one element closer than this are one site split in two (Å):
+// they cannot both be occupied, so their occupancies add up (the program's split distance).
+constexpr double kSplitDistance = 0.8;
+
 // The charge, in thousandths, that the vacant part of every position of the cell would carry:
-// Σ multiplicity × (1 − Σ occupancies at the position) × |most common state| of its element.
-long VacancyCharge(const std::vector<OxidationSpecies>& sp, const std::vector<int>& multiplicity) {
+// Σ multiplicity × (1 − occupancy of the site) × |most common state| of its element, where the
+// site's occupancy adds the rows at the position and the split partners within kSplitDistance.
+long VacancyCharge(const std::vector<OxidationSpecies>& sp, const std::vector<int>& multiplicity,
+                   const std::vector<std::vector<Neighbour>>& nb) {
+    auto samePlace = [&](std::size_t i, std::size_t j) {
+        return std::fabs(sp[j].x - sp[i].x) < 1e-4 && std::fabs(sp[j].y - sp[i].y) < 1e-4 && std::fabs(sp[j].z - sp[i].z) < 1e-4;
+    };
     double charge = 0;
     std::vector<bool> done(sp.size(), false);
     for (std::size_t i = 0; i < sp.size(); ++i) {
         if (done[i]) continue;
         double occupancy = 0;
         int state = 0;
+        std::set<std::string> elements;
         for (std::size_t j = i; j < sp.size(); ++j) {
-            if (std::fabs(sp[j].x - sp[i].x) > 1e-4 || std::fabs(sp[j].y - sp[i].y) > 1e-4 ||
-                std::fabs(sp[j].z - sp[i].z) > 1e-4)
-                continue;
+            if (!samePlace(i, j)) continue;
             done[j] = true;
             occupancy += sp[j].occupancy;
+            elements.insert(sp[j].element);
             const std::vector<int>& states = CommonOxidationStates(sp[j].element);
             const int q = sp[j].known ? static_cast<int>(std::lround(std::fabs(sp[j].charge)))
                                       : (states.empty() ? 0 : std::abs(states.front()));
             state = std::max(state, q);
+        }
+        if (occupancy >= 1) continue;
+        std::set<std::size_t> partners;
+        for (const Neighbour& n : nb[i]) {
+            if (n.distance <= kSplitDistance && !samePlace(i, n.species) && sp[n.species].occupancy < 1 &&
+                elements.count(sp[n.species].element) != 0 && partners.insert(n.species).second)
+                occupancy += sp[n.species].occupancy;
         }
         if (occupancy < 1) charge += multiplicity[i] * (1 - occupancy) * state;
     }
@@ -591,7 +607,7 @@ OxidationResult AssignOxidationStates(const std::vector<OxidationSpecies>& speci
     // neutral assignment of integer states. Then the charge that the vacant part of the positions
     // would carry is allowed as imbalance, and the bond valences choose within it.
     if (best.states.empty()) {
-        const long slack = VacancyCharge(species, multiplicity);
+        const long slack = VacancyCharge(species, multiplicity, nb);
         if (slack > 0) search(tolerance + slack);
     }
     if (best.states.empty()) {

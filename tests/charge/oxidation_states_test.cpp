@@ -189,6 +189,12 @@ TEST(Neutrality, VacanciesAllowTheChargeTheyLeaveOpen) {
     const OxidationResult full =
         AssignOxidationStates({Species("Na1", "Na", 0, 0, 0), Species("O1", "O", 0.5, 0.5, 0.5)}, cell, {});
     EXPECT_FALSE(full.ok);
+    // A site split over two positions 0.4 Å apart (0.6 + 0.4) is full, not vacant: MgCl has no
+    // vacancy that could excuse its imbalance.
+    const OxidationCell p1{4, 4, 4, 90, 90, 90, {"x,y,z"}};
+    const OxidationResult split = AssignOxidationStates(
+        {Species("Mg1", "Mg", 0, 0, 0), Species("Cl1", "Cl", 0.5, 0.5, 0.5, 0.6), Species("Cl2", "Cl", 0.5, 0.5, 0.6, 0.4)}, p1, {});
+    EXPECT_FALSE(split.ok);
 }
 
 TEST(Neutrality, ACationWithoutParametersTakesTheStateNeutralityLeaves) {
