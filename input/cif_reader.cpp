@@ -169,6 +169,15 @@ std::string LeadingElement(const std::string& label) {
     return symbol;
 }
 
+// The first entries of a list for a notice: "a, b, c" or "a, ..., h and 12 more".
+std::string Listed(const std::vector<std::string>& items) {
+    constexpr std::size_t kShown = 8;
+    std::string s;
+    for (std::size_t i = 0; i < items.size() && i < kShown; ++i) s += (i ? ", " : "") + items[i];
+    if (items.size() > kShown) s += " and " + std::to_string(items.size() - kShown) + " more";
+    return s;
+}
+
 // Sign and digits of a charge-bearing token; false when no charge can be read from it.
 bool ReadCharge(const std::string& token, std::string& sgn, std::string& charge, double& magnitude) {
     try {
@@ -366,7 +375,7 @@ private:
             const std::string row = ElimEndBlanks(Line(k));
             if (row.empty() || !isNumber(row)) break;
             const std::string symbol = GetSymbol(Col(row, 0));
-            if (!ValidSymbol(symbol)) Stop(symbol + kMsgNotValidSymbol);
+            if (!ValidSymbol(symbol) && symbol != "D") Stop(symbol + kMsgNotValidSymbol);  // D: deuterium
             std::string sgn, charge;
             double magnitude = 0;
             if (!ReadCharge(Col(row, 1), sgn, charge, magnitude)) Stop(kMsgChargeError);
@@ -439,8 +448,8 @@ private:
             for (std::size_t i : rowsAt[pos]) grouped.push_back(ordered[i]);
         }
         for (const std::string& r : grouped) SiteRowFrom(RepTabs(r));
-        if (!fromLabel_.empty()) sink_.Message(kMsgSymbolsFromLabels + fromLabel_ + ".");
-        if (!deuterium_.empty()) sink_.Message(kMsgDeuterium + deuterium_ + ".");
+        if (!fromLabel_.empty()) sink_.Message(kMsgSymbolsFromLabels + Listed(fromLabel_) + ".");
+        if (!deuterium_.empty()) sink_.Message(kMsgDeuterium + Listed(deuterium_) + ".");
 
         // Cations first, each kind in reader order: the loaders expect this order, and a file
         // that lists anions before cations (charges from _atom_type) would otherwise lose sites.
@@ -480,8 +489,8 @@ private:
             // the file gives no type symbol; and the type symbol D, deuterium, which is hydrogen.
             const std::string element = col_[kTagType] < 0 ? LeadingElement(typeText) : symbol == "D" ? "H" : "";
             if (element.empty()) Stop(symbol + kMsgNotValidSymbol);
-            std::string& note = col_[kTagType] < 0 ? fromLabel_ : deuterium_;
-            note += (note.empty() ? "" : ", ") + row[kColLabel] + (col_[kTagType] < 0 ? " " + element : "");
+            (col_[kTagType] < 0 ? fromLabel_ : deuterium_)
+                .push_back(row[kColLabel] + (col_[kTagType] < 0 ? " " + element : ""));
             symbol = element;
         }
         row[kColSymbol] = row[kColPopulation] = row[kColRo] = symbol;
@@ -624,8 +633,8 @@ private:
         return false;
     }
     std::vector<std::string> memo_;  // the cleaned lines of the _atom_type loop
-    std::string fromLabel_;          // "FeM1 Fe, OW1 O": elements read from the front of labels
-    std::string deuterium_;          // labels of the rows whose type symbol is D
+    std::vector<std::string> fromLabel_;  // "FeM1 Fe", "OW1 O": elements read from the front of labels
+    std::vector<std::string> deuterium_;  // labels of the rows whose type symbol is D
     int col_[kTagCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 

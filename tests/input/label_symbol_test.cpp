@@ -134,5 +134,37 @@ TEST(CifReaderLabelSymbol, DeuteriumTypeSymbolIsHydrogen) {
     EXPECT_EQ(m->OxidationStates[1].element, "H");
 }
 
+TEST(CifReaderLabelSymbol, DeuteriumInAnAtomTypeLoop) {
+    const std::string text = R"(data_x
+_cell_length_a 4.0
+_cell_length_b 4.0
+_cell_length_c 4.0
+_symmetry_space_group_name_H-M 'P 1'
+loop_
+_atom_type_symbol
+_atom_type_oxidation_number
+D1+ 1
+O2- -2
+loop_
+_atom_site_label
+_atom_site_type_symbol
+_atom_site_fract_x
+_atom_site_fract_y
+_atom_site_fract_z
+_atom_site_occupancy
+D1 D1+ 0.0 0.0 0.0 1.0
+D2 D1+ 0.0 0.0 0.25 1.0
+O1 O2- 0.5 0.5 0.5 1.0
+)";
+    auto m = std::make_unique<Model>();
+    SetDefaultSettings(*m);
+    RecordingSink sink;
+    ASSERT_TRUE(ReadCifText(*m, text, "/tmp/x.cif", sink)) << (sink.messages.empty() ? "" : sink.messages.back());
+    ASSERT_EQ(m->OxidationStates.size(), 3u);
+    EXPECT_EQ(m->OxidationStates[0].element, "H");
+    EXPECT_EQ(m->OxidationStates[0].state, 1);
+    EXPECT_EQ(m->OxidationStates[2].state, -2);
+}
+
 }  // namespace
 }  // namespace quarzel
