@@ -121,7 +121,11 @@ MainWindow::MainWindow(QWidget* parent)
     UpdateBVParmStatus();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The base class deletes the dock with the other child widgets after this object's own part
+    // is gone; the dock's last visibility change must not reach this object any more.
+    if (polyhedronDock_) polyhedronDock_->disconnect(this);
+}
 
 void MainWindow::SetFileChooser(std::unique_ptr<FileChooser> chooser) { chooser_ = std::move(chooser); }
 
