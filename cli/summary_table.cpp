@@ -125,12 +125,4 @@ bool TableWriter::Add(const TableRow& row) {
 
 bool TableWriter::Finish() { return file_.Commit(); }
 
-std::string WriteTable(const std::string& path, const std::vector<TableRow>& rows, const std::string& sep) {
-    TableWriter w;
-    if (!w.Open(path, sep)) return w.Error();
-    for (const TableRow& r : rows)
-        if (!w.Add(r)) return w.Error();
-    return w.Finish() ? "" : w.Error();
-}
-
 }  // namespace quarzel::cli

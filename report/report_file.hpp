@@ -34,7 +34,6 @@ public:
     // Removes the temporary file, if any.
     void Abandon();
 
-    bool IsOpen() const { return fd_ >= 0; }
     const std::string& Error() const { return error_; }
     const std::string& TemporaryPath() const { return tmp_; }
 

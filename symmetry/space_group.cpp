@@ -123,11 +123,6 @@ std::string Caption(const gemmi::SpaceGroup& sg) {
 
 }  // namespace
 
-std::string CanonicalHermannMauguin(const std::string& symbol, double alpha, double gamma) {
-    const gemmi::SpaceGroup* sg = FindByName(symbol, alpha, gamma);
-    return sg ? Caption(*sg) : std::string();
-}
-
 SpaceGroupOperators OperatorsFromSpaceGroup(const SpaceGroupNames& names) {
     SpaceGroupOperators r;
     const std::string hall = Trimmed(names.hall);
