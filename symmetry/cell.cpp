@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -19,7 +20,6 @@ namespace quarzel {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 // Largest number of input decimals that sets the tolerance of the duplicate test; more decimals
 // in the file are treated as 7.
 constexpr int kMaxCoordDecimals = 7;
@@ -275,9 +275,9 @@ void PrepareUnitCell(Model& m) {
     m.valpha = CellNumber(m.alpha);
     m.vbeta = CellNumber(m.beta);
     m.vgamma = CellNumber(m.gamma);
-    m.ralpha = m.valpha * kPi / 180;
-    m.rbeta = m.vbeta * kPi / 180;
-    m.rgamma = m.vgamma * kPi / 180;
+    m.ralpha = m.valpha * std::numbers::pi / 180;
+    m.rbeta = m.vbeta * std::numbers::pi / 180;
+    m.rgamma = m.vgamma * std::numbers::pi / 180;
 }
 
 bool TransformationMatrix(Model& m, MessageSink& sink) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <numeric>
 #include <random>
 
@@ -11,7 +12,7 @@
 namespace quarzel {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 
 using Points = std::vector<ShapePoint>;
 
@@ -195,7 +196,7 @@ TEST(DistortionIndices, HandCalculationsOnDistortedOctahedraAndTetrahedron) {
         double lambda;  // NaN: not checked
         double sigma2;
     };
-    const double t = 10 * kPi / 180;
+    const double t = 10 * pi / 180;
     const double nan = std::nan("");
     const Case cases[] = {
         // Axes 1, 1, 2: all angles 90° (σ² = 0); V = 4/3·2, l0 = 2^(1/3), <λ> = (2+2+8)/(6·2^(2/3)) = 2^(1/3).
