@@ -53,12 +53,6 @@ std::string ExactText(double v) {
 // A reduced coordinate this close below 1 is 0 pushed below 1 by rounding in the operator.
 constexpr double kWrapNoise = 1e-12;
 
-std::string Lower(std::string s) {
-    for (char& ch : s)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return s;
-}
-
 bool IsAnionRow(const SiteRow& row) { return row[3].find('-') != std::string::npos; }
 
 // Two coordinates are the same position when they differ, across the cell edge too, by less than
@@ -188,7 +182,7 @@ struct ParsedOperator {
 // one of them does not parse.
 bool ParseOperator(const std::string& op, ParsedOperator& out) {
     out.text = ElimBlanks(op);
-    const std::string lower = Lower(out.text);
+    const std::string lower = AsciiLower(out.text);
     if (std::count(lower.begin(), lower.end(), ',') != 2) return false;
     const std::vector<std::string> names = {"x", "y", "z"};
     std::size_t start = 0;
