@@ -23,8 +23,8 @@
 
 #include "cli/progress.hpp"
 #include "cli/summary_table.hpp"
-#include "cli/text_files.hpp"
 #include "input/cif_reader.hpp"
+#include "report/report_file.hpp"
 
 namespace quarzel::cli {
 
@@ -467,7 +467,7 @@ int RunBatch(const std::vector<InputFile>& files, const CliOptions& o, const Fil
     }
     // The shapes of the files finished, also after a stop (as the --table rows).
     if (!o.shapesFile.empty()) {
-        std::string msg = WriteBytes(o.shapesFile, BomCrlf(ShapeCsvLines(shapes, io.csvSeparator)));
+        std::string msg = WriteFileAtomically(o.shapesFile, BomCrlfText(ShapeCsvLines(shapes, io.csvSeparator)));
         if (!msg.empty()) {
             err << msg << "\n";
             allOk = false;

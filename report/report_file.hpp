@@ -46,6 +46,9 @@ private:
 // Writes bytes to path through an AtomicFile. Returns "" or the failure text.
 std::string WriteFileAtomically(const std::string& path, const std::string& bytes);
 
+// The program's text-file form of lines: a UTF-8 byte-order mark, then every line followed by CR LF.
+std::string BomCrlfText(const std::vector<std::string>& lines);
+
 // Writes lines to path: a UTF-8 byte-order mark, then every line followed by CR LF, through an
 // AtomicFile. Returns false after a message naming the file and the reason when anything fails.
 bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines, MessageSink& sink);
