@@ -28,8 +28,11 @@ from pymatgen.analysis.chemenv.coordination_environments.coordination_geometry_f
     LocalGeometryFinder,
 )
 
-# Our code -> ChemEnv's symbol of the same shape.
+# Our code -> ChemEnv's symbol of the same shape (the same polyhedron: bench/shape_references.py).
+# ChemEnv's DD:8 (a snub disphenoid, not TDD-8), PA:10 (another height than PAPR-10) and A:2 (120°,
+# not vT-2) are other shapes and are left out.
 CHEMENV = {
+    "vT-3": "TY:3",
     "L-2": "L:2",
     "TP-3": "TL:3",
     "SP-4": "S:4",
@@ -43,12 +46,15 @@ CHEMENV = {
     "PPY-6": "PP:6",
     "HP-6": "H:6",
     "PBPY-7": "PB:7",
+    "COC-7": "FO:7",
+    "CTPR-7": "ST:7",
+    "BTPR-8": "SBT:8",
+    "CSAPR-9": "SMA:9",
     "CU-8": "C:8",
     "SAPR-8": "SA:8",
     "HBPY-8": "HB:8",
     "TCTPR-9": "TT_1:9",
     "PPR-10": "PP:10",
-    "PAPR-10": "PA:10",
     "IC-12": "I:12",
     "CO-12": "C:12",
     "ACO-12": "AC:12",

@@ -16,6 +16,7 @@
 #include "coordination/distance_search.hpp"
 #include "host/run.hpp"
 #include "model/settings_validation.hpp"
+#include "pipeline/step.hpp"
 #include "model/text_helpers.hpp"
 #include "report/csv_export.hpp"
 #include "report/pol_csv.hpp"
@@ -40,9 +41,10 @@ void TakeWarnings(const RecordingSink& sink, std::size_t& from, FileOutcome& r) 
     for (; from < sink.messages.size(); ++from) r.warnings.push_back(sink.messages[from]);
 }
 
-// The failure message of a writer: the last message it sent, or a fallback.
-std::string LastMessage(const RecordingSink& sink, std::size_t from, const std::string& fallback) {
-    return sink.messages.size() > from ? sink.messages.back() : fallback;
+// Writes lines to path at the core's boundary: the failure's message comes back in the status.
+Status WriteFile(const std::string& path, const std::vector<std::string>& lines, MessageSink& sink) {
+    return RunStep(sink, "Cannot write " + path + ".",
+                   [&](MessageSink& to) { return WriteTextLines(path, lines, to); });
 }
 
 }  // namespace
@@ -235,7 +237,7 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
     const bool saving = o.save || !o.outDir.empty();
     if (saving) {
         std::string path = ReportPath(m, o, kind);
-        if (!WriteTextLines(path, report, sink)) return fail(LastMessage(sink, seen, "Cannot write " + path + "."));
+        if (Status s = WriteFile(path, report, sink); !s) return fail(s.message());
         r.written.push_back(path);
     }
     ReportLines shown = std::move(report);
@@ -249,7 +251,7 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
         TakeWarnings(sink, seen, r);
         if (saving) {
             std::string path = ReportPath(m, o, gkind);
-            if (!WriteTextLines(path, shown, sink)) return fail(LastMessage(sink, seen, "Cannot write " + path + "."));
+            if (Status s = WriteFile(path, shown, sink); !s) return fail(s.message());
             r.written.push_back(path);
         }
     }
@@ -258,7 +260,7 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
     if (!o.csvFile.empty()) {
         std::vector<std::string> rows = o.geometry ? BuildPolGeomCSV(m, ca, decimalSeparator)
                                                    : BuildCSV(m, ca, decimalSeparator);
-        if (!WriteTextLines(o.csvFile, rows, sink)) return fail(LastMessage(sink, seen, "Cannot write " + o.csvFile + "."));
+        if (Status s = WriteFile(o.csvFile, rows, sink); !s) return fail(s.message());
         r.written.push_back(o.csvFile);
     }
     if (!o.jsonFile.empty()) {

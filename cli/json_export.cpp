@@ -193,6 +193,8 @@ J Centre(const Model& m, int side, int i, bool geometry, const std::vector<Shape
 
 }  // namespace
 
+nlohmann::ordered_json ShapeJson(const PolyhedronShape& p) { return Shape(p); }
+
 std::string OxidationSourceText(const std::string& source) {
     return source == "given" ? "--oxidation" : source;
 }

@@ -20,6 +20,10 @@ std::string OxidationSourceText(const std::string& source);
 // shapes, when given, adds each listed centre's "shape" object (rows of ShapeRows(m)).
 nlohmann::ordered_json StructureJson(const Model& m, bool geometry, const std::vector<ShapeRow>* shapes = nullptr);
 
+// The "shape" object of one polyhedron (best and next shape, every measure, the distortion
+// indices), as the document holds it.
+nlohmann::ordered_json ShapeJson(const PolyhedronShape& p);
+
 // The document as text, indented by two spaces. Texts from the file that are not valid UTF-8
 // (labels, symbols) get U+FFFD for each bad byte sequence instead of failing the whole document.
 std::string JsonText(const nlohmann::ordered_json& doc);

@@ -12,43 +12,12 @@
 #include "geometry/pol_geometry.hpp"
 #include "geometry/second_sphere.hpp"
 #include "input/cif_reader.hpp"
+#include "pipeline/step.hpp"
 #include "symmetry/cell.hpp"
 
 namespace quarzel {
 
 namespace {
-
-// Forwards every message of a step and keeps the last one: the stages say why they failed
-// through the sink, the step hands that reason back in its status.
-class StepSink : public MessageSink {
-public:
-    explicit StepSink(MessageSink& out) : out_(out) {}
-    void Message(const std::string& text) override {
-        last_ = text;
-        out_.Message(text);
-    }
-    void Status(const std::string& text) override { out_.Status(text); }
-    const std::string& last() const { return last_; }
-
-private:
-    MessageSink& out_;
-    std::string last_;
-};
-
-// Runs the stages of one step: false from them becomes the failure with their last message (or
-// the fallback); anything thrown becomes a failure with its text.
-template <class Stages>
-quarzel::Status RunStep(MessageSink& sink, const char* fallback, Stages&& stages) {
-    StepSink step(sink);
-    try {
-        if (stages(step)) return quarzel::Status::Ok();
-        return quarzel::Status::Error(step.last().empty() ? std::string(fallback) : step.last());
-    } catch (const std::exception& e) {
-        const std::string message = std::string("Internal error: ") + e.what();
-        sink.Message(message);
-        return quarzel::Status::Error(message);
-    }
-}
 
 bool CalculateStages(Model& m, const BVParmTable& table, MessageSink& sink) {
     const auto start = std::chrono::steady_clock::now();
@@ -100,6 +69,9 @@ Status SearchDistances(Model& m, MessageSink& sink) {
 }
 
 Status Calculate(Model& m, const BVParmTable& table, MessageSink& sink) {
+    // Not calculated until the stages complete, also when one of them throws before the
+    // records are cleared.
+    m.Calculated = false;
     return RunStep(sink, "The calculation failed.", [&](MessageSink& s) { return CalculateStages(m, table, s); });
 }
 

@@ -51,4 +51,24 @@ void BoxSink::Status(const std::string& text) {
     if (onStatus) onStatus(text);
 }
 
+void StepBoxes::ShowWarnings(const quarzel::Status& outcome) {
+    // The step's failure is its last message; it is shown from the status.
+    std::size_t shown = kept_.size();
+    if (!outcome.ok() && shown > 0 && kept_.back() == outcome.message()) --shown;
+    for (std::size_t i = 0; i < shown; ++i) boxes_.Message(Worded(kept_[i]));
+    kept_.clear();
+}
+
+bool StepBoxes::Show(const quarzel::Status& outcome) {
+    ShowWarnings(outcome);
+    if (!outcome.ok()) boxes_.Message(Worded(outcome.message()));
+    return outcome.ok();
+}
+
+bool ShowOutcome(MessageSink& boxes, const std::function<quarzel::Status(MessageSink&)>& call) {
+    StepBoxes said(boxes);
+    const quarzel::Status outcome = call(said);
+    return said.Show(outcome);
+}
+
 }  // namespace quarzel::ui

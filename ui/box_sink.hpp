@@ -3,12 +3,15 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QWidget>
 
 class QMessageBox;
 
 #include "model/message_sink.hpp"
+#include "model/status.hpp"
 
 namespace quarzel::ui {
 
@@ -26,6 +29,33 @@ public:
 private:
     QWidget* parent_;
 };
+
+// Keeps the messages of one call into the core and passes its status lines on at once; after the
+// call they go to the sink that shows them (no box opens while the core works on the model), the
+// failure's with the text of the call's status.
+class StepBoxes : public MessageSink {
+public:
+    // hint: how a message is worded in its box (the same text when empty).
+    explicit StepBoxes(MessageSink& boxes, std::function<std::string(const std::string&)> hint = {})
+        : boxes_(boxes), hint_(std::move(hint)) {}
+    void Message(const std::string& text) override { kept_.push_back(text); }
+    void Status(const std::string& text) override { boxes_.Status(text); }
+
+    // Shows the kept messages but the failure's own (the warnings before it), in order.
+    void ShowWarnings(const quarzel::Status& outcome);
+    // ShowWarnings, then the failure's message from outcome; true on success.
+    bool Show(const quarzel::Status& outcome);
+
+private:
+    std::string Worded(const std::string& text) const { return hint_ ? hint_(text) : text; }
+
+    MessageSink& boxes_;
+    std::function<std::string(const std::string&)> hint_;
+    std::vector<std::string> kept_;
+};
+
+// Runs one call into the core with a StepBoxes on boxes and shows its messages; true on success.
+bool ShowOutcome(MessageSink& boxes, const std::function<quarzel::Status(MessageSink&)>& call);
 
 // Widens a message box so that its window title is not cut.
 void FitTitle(QMessageBox& box);

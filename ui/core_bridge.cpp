@@ -2,20 +2,18 @@
 #include "ui/core_bridge.hpp"
 
 #include <cmath>
+#include <filesystem>
 #include <optional>
 
-#include <filesystem>
-
 #include "charge/bv_default_table.hpp"
-#include "host/bv_table.hpp"
 #include "coordination/distance_search.hpp"
-#include "geometry/pol_geometry.hpp"
 #include "geometry/second_sphere.hpp"
 #include "host/bv_table.hpp"
 #include "host/run.hpp"
 #include "input/cif_reader.hpp"
 #include "input/site_table.hpp"
 #include "model/text_helpers.hpp"
+#include "pipeline/step.hpp"
 #include "report/csv_export.hpp"
 #include "report/pol_csv.hpp"
 #include "report/report_file.hpp"
@@ -23,55 +21,105 @@
 
 namespace quarzel::ui {
 
-bool OpenStructure(Model& m, const std::string& path, MessageSink& sink) {
-    return ReadStructure(m, path, sink).ok();
+Status RunGuarded(MessageSink& sink, const char* fallback, const std::function<bool(MessageSink&)>& work) {
+    return RunStep(sink, fallback, work);
+}
+
+Status OpenStructure(Model& m, const std::string& path, MessageSink& sink) {
+    return ReadStructure(m, path, sink);
 }
 
 bool IsIncompleteFileMessage(const std::string& message) {
     return message == kMsgOccupancyError || message == kMsgChargeError;
 }
 
-bool OpenIncompleteStructure(Model& m, const std::string& path, MessageSink& sink) {
+Status OpenIncompleteStructure(Model& m, const std::string& path, MessageSink& sink) {
     // The options hold for this reading only: the next file is read as it is again.
-    m.ReaderDefaultOccupancy = true;
-    m.ReaderAutoOxidation = true;
     const std::string outPath = m.OutPath;  // kept when the reading fails
     m.OutPath = std::filesystem::path(path).parent_path().string();
     if (!m.OutPath.empty()) m.OutPath += "/";
-    BVParmTable table = LoadBVParmTable(m);
-    if (table.error.empty() && table.source != kBuiltInBVSource)
-        m.ReaderBVLines = std::make_shared<const std::vector<std::string>>(std::move(table.lines));
-    const bool ok = ReadCifFile(m, path, sink);
+    Status s = RunStep(sink, "The bond-valence parameters could not be read.", [&](MessageSink&) {
+        BVParmTable table = LoadBVParmTable(m);
+        if (table.error.empty() && table.source != kBuiltInBVSource)
+            m.ReaderBVLines = std::make_shared<const std::vector<std::string>>(std::move(table.lines));
+        return true;
+    });
+    if (s) {
+        m.ReaderDefaultOccupancy = true;
+        m.ReaderAutoOxidation = true;
+        s = ReadStructure(m, path, sink);
+    }
     m.ReaderDefaultOccupancy = false;
     m.ReaderAutoOxidation = false;
     m.ReaderBVLines.reset();
-    if (!ok) m.OutPath = outPath;
-    return ok;
+    if (!s) m.OutPath = outPath;
+    return s;
 }
 
-std::vector<std::array<std::string, 9>> ShownSiteRows(const Model& m) {
-    return ShownSiteTable(m);
+Status ShownSiteRows(const Model& m, std::vector<std::array<std::string, 9>>& rows, MessageSink& sink) {
+    rows.clear();
+    return RunStep(sink, "The site table could not be shown.", [&](MessageSink&) {
+        rows = ShownSiteTable(m);
+        return true;
+    });
 }
 
-bool RunCalculation(Model& m, MessageSink& sink) {
-    return Calculate(m, LoadBVParmTable(m), sink).ok();
+Status RunCalculation(Model& m, MessageSink& sink) {
+    BVParmTable table;
+    const Status loaded = RunStep(sink, "The bond-valence parameters could not be read.", [&](MessageSink&) {
+        table = LoadBVParmTable(m);
+        return true;
+    });
+    if (!loaded) {
+        m.Calculated = false;
+        return loaded;
+    }
+    return Calculate(m, table, sink);
 }
 
-bool RunGeometry(Model& m, MessageSink& sink) {
-    return Geometry(m, sink).ok();
+Status RunGeometry(Model& m, MessageSink& sink) {
+    return Geometry(m, sink);
 }
 
-void PrepareSettings(Model& m, MessageSink& sink) {
-    (void)SearchDistances(m, sink);  // a failure has been shown; the dialog opens all the same
-    if (!m.GotMaxLengths) GetMaxBondLengths(m);
+Status PrepareSettings(Model& m, MessageSink& sink) {
+    if (Status s = SearchDistances(m, sink); !s) return s;
+    return RunStep(sink, "The bond-type table could not be built.", [&](MessageSink&) {
+        if (!m.GotMaxLengths) GetMaxBondLengths(m);
+        return true;
+    });
 }
 
-void SecondSphere(Model& m, int ca, MessageSink& sink) {
-    quarzel::SecondSphere(m, ca, sink);
+Status SecondSphere(Model& m, int ca, MessageSink& sink) {
+    return RunStep(sink, "The second coordination sphere could not be searched.", [&](MessageSink& s) {
+        quarzel::SecondSphere(m, ca, s);
+        return true;
+    });
 }
 
-std::vector<std::string> BuildReport(Model& m, int kind, MessageSink& sink) {
-    return LoadResults(m, kind, sink);
+Status BuildReport(Model& m, int kind, std::vector<std::string>& lines, MessageSink& sink) {
+    lines.clear();
+    const Status s = RunStep(sink, "The report could not be built.", [&](MessageSink& to) {
+        lines = LoadResults(m, kind, to);
+        return true;
+    });
+    if (!s) lines.clear();
+    return s;
+}
+
+Status CheckSettings(const SettingsEntries& e, MessageSink& sink) {
+    return RunStep(sink, "The settings could not be checked.", [&](MessageSink& s) {
+        const std::string message = ValidateSettings(e);
+        if (!message.empty()) s.Message(message);
+        return message.empty();
+    });
+}
+
+Status ApplyEntries(Model& m, const SettingsEntries& e, MessageSink& sink) {
+    return RunStep(sink, "The settings could not be applied.", [&](MessageSink& s) {
+        const std::string message = ApplySettings(m, e);
+        if (!message.empty()) s.Message(message);
+        return message.empty();
+    });
 }
 
 std::vector<std::string> SectionList(int kind) {
@@ -82,15 +130,18 @@ std::string AutosaveFile(const Model& m, int kind) {
     return AutosavePath(m, kind);
 }
 
-bool WriteLines(const std::string& path, const std::vector<std::string>& lines, MessageSink& sink) {
-    return WriteTextLines(path, lines, sink);
+Status WriteLines(const std::string& path, const std::vector<std::string>& lines, MessageSink& sink) {
+    return RunStep(sink, "Cannot write " + path + ".",
+                   [&](MessageSink& s) { return WriteTextLines(path, lines, s); });
 }
 
-bool WriteCsv(Model& m, int kind, const std::string& path, const std::string& decimalSeparator,
-              MessageSink& sink) {
+Status WriteCsv(Model& m, int kind, const std::string& path, const std::string& decimalSeparator,
+                MessageSink& sink) {
     const int ca = kind == 2 || kind == 6 ? 1 : 2;
-    if (kind == 2 || kind == 4) return SaveCSV(m, ca, path, decimalSeparator, sink);
-    return SavePolGeomCSV(m, ca, path, decimalSeparator, sink);
+    return RunStep(sink, "Cannot write " + path + ".", [&](MessageSink& s) {
+        if (kind == 2 || kind == 4) return SaveCSV(m, ca, path, decimalSeparator, s);
+        return SavePolGeomCSV(m, ca, path, decimalSeparator, s);
+    });
 }
 
 std::string FormatNumber(const std::string& pattern, double v) { return FF(pattern, v); }
@@ -106,11 +157,18 @@ bool ReadNumber(const std::string& text, double& v) {
     return true;
 }
 
-std::string BVParmSourceToUse(const Model& m, std::string& problem) {
-    const BVParmTable table = LoadBVParmTable(m);
-    if (table.error.empty()) return table.source;
-    problem = table.error;
-    return {};
+Status BVParmSourceToUse(const Model& m, std::string& source) {
+    source.clear();
+    NullSink quiet;
+    return RunStep(quiet, "The bond-valence parameters could not be found.", [&](MessageSink& s) {
+        BVParmTable table = LoadBVParmTable(m);
+        if (!table.error.empty()) {
+            s.Message(table.error);
+            return false;
+        }
+        source = table.source;
+        return true;
+    });
 }
 
 bool IsRadiusTooLowMessage(const std::string& text) { return text.rfind(kRadiusTooLow, 0) == 0; }

@@ -78,40 +78,28 @@ QPushButton* MakeButton(const char* name, const char* caption, bool enabled) {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// Passes messages on, adding to "Maximum coordination radius too low for X." what the user can
-// do about it under the thresholds in use.
-class HintSink : public MessageSink {
-public:
-    HintSink(MessageSink& to, int thresOption) : to_(to), thresOption_(thresOption) {}
-    void Message(const std::string& text) override {
-        if (!IsRadiusTooLowMessage(text)) {
-            to_.Message(text);
-            return;
-        }
-        std::string hint;
-        switch (thresOption_) {
-            case 2:
-                hint = "The polyhedron specific thresholds give this centre no ligand. Open "
-                       "\"Calculation settings...\" and set its coordination in the manual coordination "
-                       "dialog (\"Polyhedron specific thresholds\"), or choose global or bond-type "
-                       "specific thresholds.";
-                break;
-            case 1:
-                hint = "Raise the bond-type specific thresholds of this centre in \"Calculation "
-                       "settings...\", or choose global thresholds.";
-                break;
-            default:
-                hint = "Raise the maximum coordination radius in \"Calculation settings...\".";
-                break;
-        }
-        to_.Message(text + "\n\n" + hint);
+// "Maximum coordination radius too low for X." with what the user can do about it under the
+// thresholds in use; other messages as they are.
+std::string WithRadiusHint(const std::string& text, int thresOption) {
+    if (!IsRadiusTooLowMessage(text)) return text;
+    std::string hint;
+    switch (thresOption) {
+        case 2:
+            hint = "The polyhedron specific thresholds give this centre no ligand. Open "
+                   "\"Calculation settings...\" and set its coordination in the manual coordination "
+                   "dialog (\"Polyhedron specific thresholds\"), or choose global or bond-type "
+                   "specific thresholds.";
+            break;
+        case 1:
+            hint = "Raise the bond-type specific thresholds of this centre in \"Calculation "
+                   "settings...\", or choose global thresholds.";
+            break;
+        default:
+            hint = "Raise the maximum coordination radius in \"Calculation settings...\".";
+            break;
     }
-    void Status(const std::string& text) override { to_.Status(text); }
-
-private:
-    MessageSink& to_;
-    int thresOption_;
-};
+    return text + "\n\n" + hint;
+}
 
 }  // namespace
 
@@ -373,24 +361,25 @@ bool MainWindow::OpenPath(const QString& name) {
     // The reader leaves the model untouched when the file fails half-way, so the previous
     // structure, its results and the window stay exactly as they were.
     const std::string file = QDir::toNativeSeparators(path).toStdString();
-    RecordingSink said;
+    StepBoxes said(sink_);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool ok = OpenStructure(*model_, file, said);
+    const Status read = OpenStructure(*model_, file, said);
     QApplication::restoreOverrideCursor();
-    for (std::size_t i = 0; i + (ok ? 0 : 1) < said.messages.size(); ++i) sink_.Message(said.messages[i]);
-    if (!ok && !said.messages.empty()) {
-        const std::string& failure = said.messages.back();
+    said.ShowWarnings(read);
+    if (!read) {
         // A file without occupancies or oxidation states: the same box offers to read it with
         // occupancy 1 and oxidation states assigned from bond valences.
-        if (!IsIncompleteFileMessage(failure)) {
-            sink_.Message(failure);
-        } else if (AskReadIncomplete(this, QString::fromStdString(failure))) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            ok = OpenIncompleteStructure(*model_, file, sink_);
-            QApplication::restoreOverrideCursor();
+        if (!IsIncompleteFileMessage(read.message())) {
+            sink_.Message(read.message());
+            return false;
         }
+        if (!AskReadIncomplete(this, Q(read.message()))) return false;
+        StepBoxes again(sink_);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const Status reread = OpenIncompleteStructure(*model_, file, again);
+        QApplication::restoreOverrideCursor();
+        if (!again.Show(reread)) return false;
     }
-    if (!ok) return false;
     loaded_ = true;
     ShowStructure(path);
     return true;
@@ -432,7 +421,9 @@ void MainWindow::ShowStructure(const QString& path) {
     for (int i = 0; i < 6; ++i) cellPanels_[i]->setText(Q(*cell[i]));
     spaceGroupPanel_->setText(Q(m.spacegroup));
 
-    const auto rows = ShownSiteRows(m);
+    std::vector<std::array<std::string, 9>> rows;
+    StepBoxes said(sink_);
+    said.Show(ShownSiteRows(m, rows, said));
     const int n = static_cast<int>(rows.size());
     sg2_->clearContents();
     // A short table gets empty rows below it, as a long one fills the grid.
@@ -472,9 +463,11 @@ void MainWindow::Calculate() {
     facesFailed_ = false;
     shapesCa_ = 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    HintSink sink(sink_, m.ThresOption);
-    const bool ok = RunCalculation(m, sink);
+    const int thresOption = m.ThresOption;
+    StepBoxes said(sink_, [thresOption](const std::string& text) { return WithRadiusHint(text, thresOption); });
+    const Status calculated = RunCalculation(m, said);
     QApplication::restoreOverrideCursor();
+    const bool ok = said.Show(calculated);
     UpdateBVParmStatus();
     if (!ok) {
         // The records no longer hold the shown results: nothing may be built or saved from them
@@ -498,8 +491,16 @@ void MainWindow::ShowReport(int kind) {
     SyncReportOptions();
     // Build.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    lines_ = BuildReport(m, kind, sink_);
+    StepBoxes said(sink_);
+    const Status built = BuildReport(m, kind, lines_, said);
     QApplication::restoreOverrideCursor();
+    if (!said.Show(built)) {
+        // Nothing to show or save; the view switches stay so another report can be tried.
+        memo1_->clear();
+        currentResults_ = 0;
+        saveAsButton_->setEnabled(false);
+        return;
+    }
     if (!autosaveCheck_->isChecked()) saveAsButton_->setEnabled(true);
 
     // Show.
@@ -516,7 +517,7 @@ void MainWindow::ShowReport(int kind) {
     // Autosave next to the input file; a failure is reported and changes nothing else.
     if (autosaveCheck_->isChecked()) {
         const std::string file = AutosaveFile(m, kind);
-        if (WriteLines(file, lines_, sink_))
+        if (ShowOutcome(sink_, [&](MessageSink& s) { return WriteLines(file, lines_, s); }))
             statusBar()->showMessage(tr("Autosaved %1").arg(QDir::toNativeSeparators(Q(file))));
     }
 
@@ -595,9 +596,10 @@ void MainWindow::PolGeomButtonClick() {
     const bool detailed = detailedResults_->isChecked();
     showXCenteredButton_->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = RunGeometry(m, sink_);
+    StepBoxes said(sink_);
+    const Status measured = RunGeometry(m, said);
     QApplication::restoreOverrideCursor();
-    if (!ok) {
+    if (!said.Show(measured)) {
         m.ShowingPolGeom = false;
         polGeomButton_->setText(kGeometry);
         showXCenteredButton_->setEnabled(true);
@@ -624,7 +626,8 @@ void MainWindow::BondsButtonClick() {
     // The dialog works on a copy: its distance search must not overwrite the polyhedra of the
     // shown results, which the detail and geometry switches still rebuild reports from.
     auto work = std::make_unique<Model>(*model_);
-    PrepareSettings(*work, sink_);
+    // A failure is shown; the dialog opens all the same, to mend the settings that caused it.
+    ShowOutcome(sink_, [&](MessageSink& s) { return PrepareSettings(*work, s); });
     SettingsDialog dialog(*work, this);
     if (dialog.exec() != kSettingsAccepted) return;
     CopySettings(*work, *model_);
@@ -644,13 +647,12 @@ void MainWindow::SaveAsButtonClick() {
     if (path.isEmpty()) return;
     // A failed write shows a message naming the file; the shown report stays as it is.
     const std::string file = QDir::toNativeSeparators(path).toStdString();
-    bool written = false;
-    if (chosen == 1 && currentResults_ % 2 == 0) {
-        // The CSV field separator follows the user's decimal separator.
-        written = WriteCsv(m, currentResults_, file, QLocale().decimalPoint().toStdString(), sink_);
-    } else {
-        written = WriteLines(file, lines_, sink_);
-    }
+    const bool csv = chosen == 1 && currentResults_ % 2 == 0;
+    // The CSV field separator follows the user's decimal separator.
+    const std::string separator = QLocale().decimalPoint().toStdString();
+    const bool written = ShowOutcome(sink_, [&](MessageSink& s) {
+        return csv ? WriteCsv(m, currentResults_, file, separator, s) : WriteLines(file, lines_, s);
+    });
     if (written) statusBar()->showMessage(tr("Saved %1").arg(QDir::toNativeSeparators(path)));
 }
 
@@ -680,9 +682,9 @@ void MainWindow::UpdateBVParmStatus() {
     QString text;
     if (loaded_) {
         // The table the next calculation reads, found as the calculation will find it.
-        std::string problem;
-        const std::string source = BVParmSourceToUse(m, problem);
-        text = "Bond-valence parameters: " + Q(source.empty() ? problem : source);
+        std::string source;
+        const Status found = BVParmSourceToUse(m, source);
+        text = "Bond-valence parameters: " + Q(found ? source : found.message());
     } else if (!m.BVParmPath.empty()) {
         text = "Bond-valence parameters: " + Q(m.BVParmPath);
     } else {
@@ -831,15 +833,23 @@ void MainWindow::UpdatePolyhedronView() {
         const bool shown = m.ShowingPolGeom;
         const double elapsed = m.timeelapsed3;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool ok = RunGeometry(m, sink_);
+        StepBoxes said(sink_);
+        const Status measured = RunGeometry(m, said);
         QApplication::restoreOverrideCursor();
         m.ShowingPolGeom = shown;
         m.timeelapsed3 = elapsed;
+        const bool ok = said.Show(measured);
         facesCa_ = ok ? ca : 0;
         facesFailed_ = !ok;
     }
     polyhedronPanel_->SetCentres(labels, polyCentre_);
-    PolyhedronScene scene = SceneFromModel(m, ca, polyCentre_ + 1, facesCa_ == ca);
+    PolyhedronScene scene;
+    ShowOutcome(sink_, [&](MessageSink& s) {
+        return RunGuarded(s, "The polyhedron could not be drawn.", [&](MessageSink&) {
+            scene = SceneFromModel(m, ca, polyCentre_ + 1, facesCa_ == ca);
+            return true;
+        });
+    });
     if (facesFailed_) scene.note = tr("Faces: the face search stopped (too many faces).");
     polyhedronPanel_->SetScene(scene);
 }
@@ -888,8 +898,14 @@ void MainWindow::UpdateShapeTable() {
     if (shapesCa_ == ca) return;  // the rows of this calculation and view are shown
     shapesCa_ = ca;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::vector<ShapeRow> rows = ShapeRowsOfSide(m, ca);
+    std::vector<ShapeRow> rows;
+    StepBoxes said(sink_);
+    const Status measured = RunGuarded(said, "The shapes could not be measured.", [&](MessageSink&) {
+        rows = ShapeRowsOfSide(m, ca);
+        return true;
+    });
     QApplication::restoreOverrideCursor();
+    said.Show(measured);
     shapeTable_->SetRows(std::move(rows), tr("%1: shapes of the %2 polyhedra")
                                               .arg(Q(m.Title), ca == 1 ? tr("cation") : tr("anion")));
 }
@@ -902,7 +918,12 @@ void MainWindow::SaveShapeCsv() {
     const QString path = chooser_->SaveFile(shapeTable_, suggested, {tr("CSV table (*.csv)")}, 0, chosen);
     if (path.isEmpty()) return;
     // The table as the command line's --shapes writes it, replaced at once or not at all.
-    if (WriteLines(path.toStdString(), ShapeCsvLines(shapeTable_->Rows(), ","), sink_))
+    const std::string file = path.toStdString();
+    const std::vector<ShapeRow>& rows = shapeTable_->Rows();
+    if (ShowOutcome(sink_, [&](MessageSink& s) {
+            return RunGuarded(s, "The shapes table could not be written.",
+                              [&](MessageSink& to) { return WriteLines(file, ShapeCsvLines(rows, ","), to).ok(); });
+        }))
         statusBar()->showMessage(tr("Saved %1").arg(QDir::toNativeSeparators(path)));
 }
 

@@ -253,15 +253,15 @@ void ManCoordDialog::showEvent(QShowEvent* e) {
 }
 
 void ManCoordDialog::LoadData() {
-    DeferringSink sink(*this);
-    if (searchSecondSphere_) SecondSphere(m_, 1, sink);
+    DeferringSink boxes(*this);
+    // Each call's messages, its failure's from its status; the dialog opens all the same.
+    auto show = [&boxes](const std::function<Status(MessageSink&)>& call) { ShowOutcome(boxes, call); };
+    if (searchSecondSphere_) show([&](MessageSink& s) { return SecondSphere(m_, 1, s); });
     std::vector<std::string> dlist;
     mcCats_ = BuildCentreLists(m_, 1, &dlist);
     // The distance list of the last cation centre, next to the structure file.
-    if (m_.AClength > 0) {
-        WriteLines(m_.OutPath + m_.Title + "-DList.txt", dlist, sink);
-    }
-    if (searchSecondSphere_) SecondSphere(m_, 2, sink);
+    if (m_.AClength > 0) show([&](MessageSink& s) { return WriteLines(m_.OutPath + m_.Title + "-DList.txt", dlist, s); });
+    if (searchSecondSphere_) show([&](MessageSink& s) { return SecondSphere(m_, 2, s); });
     mcAns_ = BuildCentreLists(m_, 2, nullptr);
 }
 

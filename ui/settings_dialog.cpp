@@ -321,16 +321,16 @@ SettingsEntries SettingsDialog::Entries() const {
 
 bool SettingsDialog::Validate() {
     // The same checks, in the same order and with the same messages, as the command line's.
-    const std::string message = ValidateSettings(Entries());
-    if (message.empty()) return true;
-    ShowMessage(this, Q(message));
-    return false;
+    const SettingsEntries e = Entries();
+    BoxSink boxes(this);
+    return ShowOutcome(boxes, [&](MessageSink& s) { return CheckSettings(e, s); });
 }
 
 void SettingsDialog::OKbuttonClick() {
     if (!Validate()) return;
-    ApplySettings(m_, Entries());
-    done(kSettingsOk);
+    const SettingsEntries e = Entries();
+    BoxSink boxes(this);
+    if (ShowOutcome(boxes, [&](MessageSink& s) { return ApplyEntries(m_, e, s); })) done(kSettingsOk);
 }
 
 }  // namespace quarzel::ui

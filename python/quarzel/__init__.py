@@ -10,7 +10,8 @@ distribution, bond valence sums and the global instability index of crystal stru
 option's name (``--max-radius`` is ``max_radius``) and refuses bad values with the same messages,
 raised as :class:`SettingsError` (a ``ValueError``). The calculation runs without the global
 interpreter lock, so threads calculate in parallel. ``result.to_dict()`` is the document that
-``quarzel-cli --json`` writes.
+``quarzel-cli --json --shapes`` writes: the shapes of the polyhedra are always calculated, and
+``result.shapes_table()`` is the table of ``--shapes``.
 """
 
 from __future__ import annotations
@@ -27,7 +28,8 @@ JSON_SCHEMA_VERSION = _quarzel.json_schema_version
 
 __all__ = [
     "QuarzelError", "ReadError", "SettingsError", "CalculationError", "Structure", "Result",
-    "read", "calculate", "from_pymatgen", "from_ase", "SETTINGS",
+    "read", "calculate", "from_pymatgen", "from_ase", "SETTINGS", "SHAPE_COLUMNS", "shape_of",
+    "reference_shapes",
 ]
 
 
@@ -233,15 +235,42 @@ def calculate(structure: Structure, view: str = "cation", **settings: Any) -> "R
     return Result(core, structure)
 
 
+def shape_of(ligands: Any, centre: Any = (0.0, 0.0, 0.0)) -> dict:
+    """The shape of one polyhedron given by its ligand positions around a centre (Cartesian, any
+    length unit; the centre is one of the points, as in the reference shapes): the "shape"
+    object of the JSON document (best, next, measures against every reference shape of that
+    number of ligands, distortion indices, off-centring)."""
+    points = [tuple(float(x) for x in p) for p in ligands]
+    if any(len(p) != 3 for p in points) or len(tuple(centre)) != 3:
+        raise ValueError("Positions must have three coordinates.")
+    return json.loads(_quarzel.analyse_shape(tuple(float(x) for x in centre), points))
+
+
+def reference_shapes() -> dict:
+    """The reference shapes: code -> (name, vertices), every vertex on the unit sphere around
+    the centre at the origin, grouped by vertex count from 2 to 12."""
+    return {code: (name, [tuple(v) for v in vertices]) for code, name, vertices in _quarzel.reference_shapes()}
+
+
 _NUMERIC_SITE_KEYS = ("x", "y", "z", "occupancy", "multiplicity", "charge")
 _NUMERIC_CENTRE_KEYS = ("coordination_number", "econ", "effective_bonds", "edev", "average_distance",
                         "average_distance_weighted_bonds", "distance_sd", "distance_variance",
                         "distortion_baur", "distortion_brown", "QX", "QA", "mapd_ligands", "bvs")
+# Keys of the polyhedron's "shape" object in the site records (its distortion_baur, of the bonded
+# ligands only, is in the shapes table beside the centre's own).
+_SHAPE_KEYS = ("best", "best_measure", "next", "next_measure", "index_shape", "quadratic_elongation",
+               "angle_variance", "off_centring")
+_NUMERIC_SHAPE_KEYS = ("best_measure", "next_measure", "quadratic_elongation", "angle_variance",
+                       "off_centring")
+# Columns of shapes_table(): those of quarzel-cli --shapes in its order, then every measure.
+SHAPE_COLUMNS = ["structure", "kind", "index", "centre", "cn", "best", "best_measure", "next",
+                 "next_measure", "quadratic_elongation", "angle_variance", "index_shape",
+                 "distortion_baur", "distortion_baur_all", "econ", "off_centring", "measures"]
 
 
 class Result:
-    """One calculated structure. ``to_dict()`` is the document of ``quarzel-cli --json``; the
-    properties give its parts as Python objects."""
+    """One calculated structure. ``to_dict()`` is the document of ``quarzel-cli --json --shapes``;
+    the properties give its parts as Python objects."""
 
     def __init__(self, core: Any, structure: Structure):
         self._core = core
@@ -251,7 +280,8 @@ class Result:
 
     # The whole document -------------------------------------------------------------------
     def to_dict(self) -> dict:
-        """The JSON document of ``quarzel-cli --json`` (with --geometry: the geometry too)."""
+        """The JSON document of ``quarzel-cli --json --shapes`` (with --geometry: the geometry
+        too): every polyhedron with its "shape" object."""
         return json.loads(self.to_json())
 
     def to_json(self) -> str:
@@ -333,6 +363,9 @@ class Result:
             c = centres.get((s["kind"], s["index"]), {})
             for k in _NUMERIC_CENTRE_KEYS:
                 row[k] = c.get(k)
+            shape = c.get("shape") or {}
+            for k in _SHAPE_KEYS:
+                row[k] = shape.get(k)
             rows.append(row)
         return rows
 
@@ -352,9 +385,25 @@ class Result:
         import numpy
         rows = self.site_records()
         out = {}
-        for k in _NUMERIC_SITE_KEYS + _NUMERIC_CENTRE_KEYS:
+        for k in _NUMERIC_SITE_KEYS + _NUMERIC_CENTRE_KEYS + _NUMERIC_SHAPE_KEYS:
             out[k] = numpy.array([numpy.nan if r[k] is None else r[k] for r in rows], dtype=float)
         return out
+
+    def shape_records(self) -> list[dict]:
+        """One record per polyhedron (every centre with a ligand, cations then anions): the row of
+        ``quarzel-cli --shapes`` with the keys of SHAPE_COLUMNS, ``measures`` holding every
+        reference shape of that number of ligands (code -> measure)."""
+        return json.loads(self._core.shape_rows())
+
+    def shapes_table(self):
+        """The shape and distortion of every polyhedron (shape_records()): a pandas DataFrame with
+        the columns SHAPE_COLUMNS when pandas is installed, a list of dicts otherwise."""
+        rows = self.shape_records()
+        try:
+            import pandas
+        except ImportError:
+            return rows
+        return pandas.DataFrame(rows, columns=SHAPE_COLUMNS)
 
     # Reports -------------------------------------------------------------------------------
     def report(self, kind: Any = None) -> str:

@@ -1,7 +1,8 @@
 """Calculating a batch of files in a child process, one file after the other.
 
 The parent (``run_batch``) gives the child the command-line options and the paths; the child
-answers with one JSON line per file: the ``--table`` row and the files written. The parent waits
+answers with one JSON line per file: the ``--table`` row, the files written and the rows of the
+shape table (``--shapes``) of its polyhedra. The parent waits
 for each answer at most the per-file time-out; a child that hangs is killed, a child that dies is
 reported, and a fresh child takes the rest of the batch. Nothing a file does can stop the run.
 """
@@ -32,8 +33,10 @@ def _child_main() -> int:
     print(json.dumps(_READY), flush=True)
     for line in sys.stdin:
         job = json.loads(line)
-        row, written = _quarzel.process_path(job["path"], options_for(options, args, job.get("json"), _quarzel))
-        print(json.dumps({"row": json.loads(row), "written": written}), flush=True)
+        row, written, shapes = _quarzel.process_path(job["path"],
+                                                     options_for(options, args, job.get("json"), _quarzel))
+        print(json.dumps({"row": json.loads(row), "written": written, "shapes": json.loads(shapes)}),
+              flush=True)
     return 0
 
 
@@ -46,7 +49,9 @@ def options_for(options, args, json_path, core):
 
 def _failed(path: str, message: str) -> dict:
     from . import _quarzel
-    return json.loads(_quarzel.failed_row(path, message))
+    row = json.loads(_quarzel.failed_row(path, message))
+    row["shapes"] = []
+    return row
 
 
 def _package_parent() -> str:
@@ -95,7 +100,9 @@ def _stop(child: subprocess.Popen) -> str:
 
 def run_batch(paths: Sequence[str], args: Sequence[str], timeout: float | None,
               json_paths: Sequence[str | None] | None = None) -> list[dict]:
-    """Rows of the files in order, each computed in a child process with the per-file time-out."""
+    """Rows of the files in order, each computed in a child process with the per-file time-out.
+    Each row is the ``--table`` row with the key "shapes" added: the shape rows of the file
+    (empty for a failed file)."""
     rows: list[dict] = []
     json_paths = list(json_paths) if json_paths is not None else [None] * len(paths)
     i = 0
@@ -127,7 +134,8 @@ def run_batch(paths: Sequence[str], args: Sequence[str], timeout: float | None,
                     how = f"Time-out: the calculation took longer than {timeout:g} s."
                 rows.append(_failed(paths[i], how))
             else:
-                rows.append(json.loads(line)["row"])
+                answer = json.loads(line)
+                rows.append({**answer["row"], "shapes": answer["shapes"]})
             i += 1
     finally:
         if child is not None:

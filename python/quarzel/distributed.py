@@ -5,7 +5,9 @@
 
 Files are sent to the workers in batches; on a worker each batch runs in a child process, one
 file after the other, so that a file that crashes or hangs is reported as a failed row (with its
-message, or the time-out) and the run goes on. The rows are those of ``quarzel-cli --table``.
+message, or the time-out) and the run goes on. The rows are those of ``quarzel-cli --table``,
+each with the shape rows of its polyhedra under "shapes" (``shapes_to_frame`` makes the table of
+``quarzel-cli --shapes`` of them).
 """
 
 from __future__ import annotations
@@ -15,15 +17,19 @@ import math
 import os
 from typing import Any, Iterable, Sequence
 
-from . import _options, _quarzel, settings_arguments
+from . import SHAPE_COLUMNS, _options, _quarzel, settings_arguments
 from ._batch import run_batch
 
-__all__ = ["run", "rows_to_frame", "COLUMNS"]
+__all__ = ["run", "rows_to_frame", "shapes_to_frame", "COLUMNS"]
 
 # Keys of each row, in the order of quarzel-cli's --table JSON Lines.
 COLUMNS = ["file", "status", "message", "formula", "sites", "iterations", "mapd_cations",
            "mapd_anions", "mapd_bvs_cations", "mapd_bvs_anions", "gii", "charge_error", "bv_source",
            "oxidation_states"]
+
+
+def _failed_row(path: str, message: str) -> dict:
+    return {**json.loads(_quarzel.failed_row(path, message)), "shapes": []}
 
 
 def _batches(n: int, size: int) -> list[range]:
@@ -44,10 +50,13 @@ def run(paths: Iterable[Any] | str, client: Any = None, *, view: str = "cation",
         workers: int = 2, **settings: Any) -> list[dict]:
     """Calculates every file (folders are searched for *.cif files, as quarzel-cli does) on the
     client's workers and returns one row per file, in input order, as ``quarzel-cli --table``
-    writes them (``status`` "ok" or "error" with its ``message``).
+    writes them (``status`` "ok" or "error" with its ``message``), and under the key "shapes" the
+    file's rows of ``quarzel-cli --shapes`` (as ``Result.shape_records()``; empty for a failed
+    file).
 
     client: a ``distributed.Client``; None starts a LocalCluster of ``workers`` threads for this
-    run. out: a folder that receives the JSON document of every good file as TITLE.json.
+    run. out: a folder that receives the JSON document of every good file as TITLE.json (with
+    the shapes, as ``Result.to_dict()``).
     timeout: seconds per file (None: no limit). Other keywords are the settings of
     ``quarzel.calculate``; they are checked before anything is sent.
     """
@@ -75,7 +84,7 @@ def run(paths: Iterable[Any] | str, client: Any = None, *, view: str = "cation",
                 titles[title] = path
                 json_paths[i] = os.path.join(out, title + ".json")
         if error:
-            rows[i] = json.loads(_quarzel.failed_row(path, error))
+            rows[i] = _failed_row(path, error)
         else:
             todo.append(i)
     if not todo:
@@ -98,7 +107,7 @@ def run(paths: Iterable[Any] | str, client: Any = None, *, view: str = "cation",
             try:
                 got = fut.result()
             except Exception as e:  # a worker lost, or the task itself failed
-                got = [json.loads(_quarzel.failed_row(files[i][0], f"Internal error: {e}")) for i in idx]
+                got = [_failed_row(files[i][0], f"Internal error: {e}") for i in idx]
             for i, row in zip(idx, got):
                 rows[i] = row
     finally:
@@ -109,6 +118,13 @@ def run(paths: Iterable[Any] | str, client: Any = None, *, view: str = "cation",
 
 
 def rows_to_frame(rows: Sequence[dict]):
-    """The rows as a pandas DataFrame with the columns in table order."""
+    """The rows as a pandas DataFrame with the columns in table order (without the shapes)."""
     import pandas
     return pandas.DataFrame(list(rows), columns=COLUMNS)
+
+
+def shapes_to_frame(rows: Sequence[dict]):
+    """The shape rows of every file of the run, in input order, as a pandas DataFrame: the table
+    of ``quarzel-cli --shapes`` with the columns ``quarzel.SHAPE_COLUMNS``."""
+    import pandas
+    return pandas.DataFrame([s for row in rows for s in row.get("shapes", ())], columns=SHAPE_COLUMNS)

@@ -8,10 +8,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -22,10 +24,12 @@
 #include "cli/sites.hpp"
 #include "cli/summary_table.hpp"
 #include "geometry/pol_geometry.hpp"
+#include "geometry/shape_measure.hpp"
 #include "input/cif_reader.hpp"
 #include "model/atoms.hpp"
 #include "model/message_sink.hpp"
 #include "report/results.hpp"
+#include "report/shape_table.hpp"
 
 namespace py = pybind11;
 
@@ -62,6 +66,7 @@ struct Result {
     bool anionView = false;
     bool geometry = false;
     std::map<int, std::string> reports;  // kind -> text with LF line ends
+    std::string shapes;                   // the shape table's rows as a JSON array
 };
 
 std::string LastOr(const RecordingSink& sink, std::size_t from, const std::string& fallback) {
@@ -69,6 +74,32 @@ std::string LastOr(const RecordingSink& sink, std::size_t from, const std::strin
 }
 
 std::string TableRowJson(const cli::TableRow& row) { return cli::TableJsonLines({row}).front(); }
+
+// The rows of the shape table (those of quarzel-cli --shapes) as a JSON array: the columns of
+// the CSV in its order, named as in the document's "shape" object, with every measure.
+std::string ShapeRowsJson(const std::vector<ShapeRow>& rows) {
+    using J = nlohmann::ordered_json;
+    auto num = [](double v) { return std::isfinite(v) ? J(v) : J(nullptr); };
+    J out = J::array();
+    for (const ShapeRow& r : rows) {
+        const J shape = cli::ShapeJson(r.shape);
+        J row;
+        row["structure"] = r.structure;
+        row["kind"] = r.cation ? "cation" : "anion";
+        row["index"] = r.index;
+        row["centre"] = r.centre;
+        row["cn"] = r.coordination;
+        for (const char* key : {"best", "best_measure", "next", "next_measure", "quadratic_elongation",
+                                "angle_variance", "index_shape", "distortion_baur"})
+            row[key] = shape[key];
+        row["distortion_baur_all"] = num(r.baur);
+        row["econ"] = num(r.econ);
+        row["off_centring"] = shape["off_centring"];
+        row["measures"] = shape["measures"];
+        out.push_back(std::move(row));
+    }
+    return cli::JsonText(out);
+}
 
 // Reads the structure's text into a fresh model; false with the reader's message in sink.
 bool Load(const PyStructure& s, Model& m, const std::string& bvparm, RecordingSink& sink) {
@@ -164,7 +195,10 @@ std::string Compute(Result& r) {
     outcome.row.ok = true;
     outcome.row.file = r.structure->path;
     r.row = TableRowJson(outcome.row);
-    r.json = cli::JsonText(cli::StructureJson(m, r.geometry));
+    // The shapes are always part of a Python result (quarzel-cli gives them with --shapes).
+    const std::vector<ShapeRow> shapes = ShapeRows(m);
+    r.shapes = ShapeRowsJson(shapes);
+    r.json = cli::JsonText(cli::StructureJson(m, r.geometry, &shapes));
     return "";
 }
 
@@ -207,15 +241,21 @@ std::string Report(Result& r, int kind) {
     return r.reports.at(kind);
 }
 
-// One file as quarzel-cli runs it in a batch: the --table row as JSON text (the CLI's JSON Lines
-// form) and the paths written. opts may name a --json file or an --out folder.
-std::pair<std::string, std::vector<std::string>> ProcessPath(const std::string& path, const Options& opts) {
+// One file as quarzel-cli runs it in a batch with --shapes: the --table row as JSON text (the
+// CLI's JSON Lines form), the paths written and the shape rows as a JSON array (ShapeRowsJson).
+// opts may name a --json file or an --out folder; the document written carries the shapes.
+std::tuple<std::string, std::vector<std::string>, std::string> ProcessPath(const std::string& path,
+                                                                          const Options& opts) {
     cli::FileOutcome r;
     {
         py::gil_scoped_release release;
         cli::InputFile f{path, ""};
+        cli::CliOptions options = opts.options;
+        // The shape rows are kept in the outcome when a shape table is asked for; the file
+        // itself is written by the batch around the files, not here.
+        if (options.shapesFile.empty()) options.shapesFile = "shapes.csv";
         try {
-            r = cli::ProcessFile(f, opts.options, ".");
+            r = cli::ProcessFile(f, options, ".");
             r.row.file = path;
             r.row.ok = r.ok;
             if (!r.ok && r.row.message.empty()) r.row.message = r.error;
@@ -226,7 +266,7 @@ std::pair<std::string, std::vector<std::string>> ProcessPath(const std::string& 
             r.row.message = std::string("Internal error: ") + e.what();
         }
     }
-    return {TableRowJson(r.row), r.written};
+    return {TableRowJson(r.row), r.written, ShapeRowsJson(r.shapes)};
 }
 
 // The rows of files that fail before any calculation (missing file, unreadable folder).
@@ -269,6 +309,7 @@ PYBIND11_MODULE(_quarzel, mod) {
         .def("json", [](const Result& r) { return r.json; })
         .def("report", &Report, py::arg("kind"))
         .def("table_row", [](const Result& r) { return r.row; })
+        .def("shape_rows", [](const Result& r) { return r.shapes; })
         .def_property_readonly("warnings", [](const Result& r) { return r.warnings; })
         .def_property_readonly("view", [](const Result& r) { return r.anionView ? "anion" : "cation"; })
         .def_property_readonly("detailed", [](const Result& r) { return r.options.detailed; })
@@ -291,5 +332,18 @@ PYBIND11_MODULE(_quarzel, mod) {
         return out;
     });
     mod.def("table_columns", &cli::TableColumns);
+    mod.def("analyse_shape", [](const quarzel::ShapePoint& centre, const std::vector<quarzel::ShapePoint>& ligands) {
+        quarzel::PolyhedronShape p;
+        {
+            py::gil_scoped_release release;
+            p = quarzel::AnalyseShape(centre, ligands);
+        }
+        return cli::JsonText(cli::ShapeJson(p));
+    }, py::arg("centre"), py::arg("ligands"));
+    mod.def("reference_shapes", [] {
+        std::vector<std::tuple<std::string, std::string, std::vector<quarzel::ShapePoint>>> out;
+        for (const auto& s : quarzel::ReferenceShapes()) out.emplace_back(s.code, s.name, s.vertices);
+        return out;
+    });
     mod.def("cif_title", [](const std::string& path) { return quarzel::CifTitle(path); });
 }

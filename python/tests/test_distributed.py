@@ -6,7 +6,7 @@ import pytest
 
 import quarzel
 import quarzel.distributed as qd
-from conftest import EXAMPLES, run_cli
+from conftest import EXAMPLES, assert_shape_rows_match_csv, cli_shapes, run_cli
 
 distributed = pytest.importorskip("distributed")
 
@@ -37,21 +37,31 @@ def test_rows_equal_the_cli_table_and_failures_do_not_stop_the_run(client, tmp_p
     files = _inputs(tmp_path)
     rows = qd.run(files, client, view="anion", max_radius=3.8, batch_size=3)
     table = tmp_path / "t.jsonl"
-    r = run_cli("-q", "--jobs", "2", "--view", "anion", "--max-radius", "3.8", "--table", table, *files, cwd=tmp_path)
-    assert r.returncode == 1
-    assert rows == _read_jsonl(table)
+    # One run of quarzel-cli gives the table and the shape table of the same files.
+    shapes = cli_shapes(tmp_path, "--jobs", "2", "--view", "anion", "--max-radius", "3.8", "--table", table, *files)
+    assert [{k: v for k, v in row.items() if k != "shapes"} for row in rows] == _read_jsonl(table)
     assert [row["status"] for row in rows] == ["ok"] * len(EXAMPLES) + ["error", "error"]
     assert rows[-2]["message"] == "Invalid unit-cell parameters."
-    assert list(rows[0]) == qd.COLUMNS
+    assert list(rows[0]) == qd.COLUMNS + ["shapes"]
+    assert list(qd.rows_to_frame(rows).columns) == qd.COLUMNS
+    # Every good file carries the shape rows of its polyhedra; together they are the CLI's table.
+    assert all(row["shapes"] for row in rows[:-2]) and rows[-2]["shapes"] == rows[-1]["shapes"] == []
+    frame = qd.shapes_to_frame(rows)
+    assert list(frame.columns) == quarzel.SHAPE_COLUMNS
+    assert_shape_rows_match_csv(frame.to_dict("records"), shapes)
+    assert frame["measures"].iloc[0] == rows[0]["shapes"][0]["measures"]
 
 
 def test_documents_written_to_a_folder_equal_the_module_result(client, tmp_path):
     out = tmp_path / "json"
     rows = qd.run(EXAMPLES[:3], client, out=out)
     assert all(row["status"] == "ok" for row in rows)
-    for path in EXAMPLES[:3]:
+    for row, path in zip(rows, EXAMPLES[:3]):
         doc = json.loads((out / (path.stem + ".json")).read_text(encoding="utf-8"))
-        assert doc == quarzel.calculate(quarzel.read(str(path))).to_dict()
+        result = quarzel.calculate(quarzel.read(str(path)))
+        assert doc == result.to_dict()
+        assert all("shape" in c for c in doc["cation_polyhedra"] + doc["anion_polyhedra"] if c["ligands"])
+        assert row["shapes"] == result.shape_records()
 
 
 def _big_cell(n_side):

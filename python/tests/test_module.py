@@ -7,7 +7,7 @@ import numpy
 import pytest
 
 import quarzel
-from conftest import EXAMPLES, cli_json, run_cli
+from conftest import EXAMPLES, SHAPE_CSV, assert_shape_rows_match_csv, cli_json, cli_shapes, run_cli
 
 
 @pytest.mark.parametrize("view", ["cation", "anion"])
@@ -171,3 +171,78 @@ def test_failed_calculation_raises_calculation_error():
     s = quarzel.read(next(p for p in EXAMPLES if p.stem == "rutile"))
     with pytest.raises(quarzel.CalculationError, match="Maximum coordination radius too low"):
         quarzel.calculate(s, max_radius=0.5)
+
+
+@pytest.mark.parametrize("view", ["cation", "anion"])
+def test_shape_table_is_the_cli_shape_table_and_follows_the_document(view, tmp_path):
+    # Every example in one --shapes run of quarzel-cli against the shape tables of the module.
+    table = cli_shapes(tmp_path, "--view", view, *EXAMPLES)
+    records = []
+    for example in EXAMPLES:
+        r = quarzel.calculate(quarzel.read(example), view=view)
+        doc = r.to_dict()
+        own = r.shape_records()
+        # One record per centre with a "shape" object, in the document's order, and the same
+        # shape values as that object.
+        shaped = [(kind, c) for kind in ("cation", "anion") for c in doc[kind + "_polyhedra"] if "shape" in c]
+        assert [(x["kind"], x["index"]) for x in own] == [(k, c["index"]) for k, c in shaped]
+        for x, (kind, c) in zip(own, shaped):
+            shape = c["shape"]
+            assert x["centre"] == c["label"] and x["structure"] == doc["title"]
+            assert x["econ"] == c["econ"] and x["distortion_baur_all"] == c["distortion_baur"]
+            for key in ("best", "best_measure", "next", "next_measure", "measures", "index_shape",
+                        "quadratic_elongation", "angle_variance", "off_centring", "distortion_baur"):
+                assert x[key] == shape[key], key
+            # The polyhedron's vertices: the ligands of bond weight above 0.001.
+            assert x["cn"] == sum(1 for l in c["ligands"] if l["weight"] > 0.001)
+            assert len(shape["measures"]) == 0 or x["best"] in shape["measures"]
+        frame = r.shapes_table()
+        assert list(frame.columns) == quarzel.SHAPE_COLUMNS
+        assert frame["centre"].tolist() == [x["centre"] for x in own]
+        records += own
+    assert table[0] == ["Structure", "Kind", "Centre", "CN", "Best shape", "S(best)", "Next shape", "S(next)",
+                        "<lambda>", "sigma^2 (deg^2)", "Index shape", "Delta (Baur)", "Delta (Baur) of all ligands",
+                        "ECoN", "Off-centring (A)"]
+    assert [k for k, _ in SHAPE_CSV] == [c for c in quarzel.SHAPE_COLUMNS if c not in ("index", "measures")]
+    assert_shape_rows_match_csv(records, table)
+
+
+def test_shapes_of_known_polyhedra_in_the_site_table():
+    # Rutile: TiO6 octahedra; alpha quartz: SiO4 tetrahedra; halite: NaCl6 octahedra.
+    expected = {"rutile": ("Ti", "OC-6"), "alpha_quartz": ("Si", "T-4"), "halite": ("Na", "OC-6")}
+    for stem, (element, code) in expected.items():
+        example = next(p for p in EXAMPLES if p.stem == stem)
+        r = quarzel.calculate(quarzel.read(example))
+        table = r.sites_table()
+        rows = table[table["species"].str.contains(element)]
+        assert len(rows) > 0
+        assert set(rows["best"]) == {code}
+        assert (rows["best_measure"] < 5).all() and (rows["next_measure"] > rows["best_measure"]).all()
+        assert r.arrays()["best_measure"].tolist() == table["best_measure"].tolist()
+        if stem == "halite":
+            # The regular octahedron of the cubic cell: measure, elongation, variance and
+            # off-centring are those of the ideal shape.
+            assert rows["best_measure"].iloc[0] == pytest.approx(0, abs=1e-9)
+            assert rows["quadratic_elongation"].iloc[0] == pytest.approx(1, abs=1e-12)
+            assert rows["angle_variance"].iloc[0] == pytest.approx(0, abs=1e-9)
+            assert rows["off_centring"].iloc[0] == pytest.approx(0, abs=1e-9)
+
+
+def test_shape_of_points_and_the_reference_shapes():
+    shapes = quarzel.reference_shapes()
+    assert {"OC-6", "TPR-6", "T-4", "SP-4", "CU-8", "SAPR-8", "COC-7", "TDD-8", "MFF-9", "CO-12", "IC-12"} <= set(shapes)
+    name, octahedron = shapes["OC-6"]
+    assert name == "octahedron" and len(octahedron) == 6
+    # The ideal trigonal prism is 16.737 from the octahedron (Alvarez et al., Coord. Chem. Rev.
+    # 249 (2005) 1693), moved and scaled anywhere.
+    prism = [(2 + 1.7 * x, -1 + 1.7 * y, 0.5 + 1.7 * z) for x, y, z in shapes["TPR-6"][1]]
+    got = quarzel.shape_of(prism, centre=(2, -1, 0.5))
+    assert got["best"] == "TPR-6" and got["best_measure"] == pytest.approx(0, abs=1e-6)
+    assert got["next"] == "OC-6" and got["next_measure"] == pytest.approx(16.737, abs=5e-4)
+    assert set(got["measures"]) == {"HP-6", "PPY-6", "OC-6", "TPR-6"}
+    assert got["index_shape"] == "OC-6" and got["off_centring"] == pytest.approx(0, abs=1e-9)
+    # Too few ligands: no shape, only the off-centring.
+    one = quarzel.shape_of([(1, 0, 0)])
+    assert one["best"] is None and one["measures"] == {} and one["off_centring"] == pytest.approx(1)
+    with pytest.raises(ValueError, match="three coordinates"):
+        quarzel.shape_of([(1, 0), (0, 1)])

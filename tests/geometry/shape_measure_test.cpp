@@ -83,6 +83,92 @@ TEST(ReferenceShapes, TheListedShapesOfEveryVertexCountExist) {
     EXPECT_TRUE(ReferenceShapesFor(1).empty());
 }
 
+TEST(ReferenceShapes, EveryShapeIsItsOwnMirrorImage) {
+    // The reference shapes are achiral (each has a mirror plane or an improper axis: the muffin
+    // MFF-9, Cs, only its mirror plane), so the measure, over rotations only, is 0 for the
+    // mirror image too. A shape built with a twist would not be.
+    std::mt19937 rng(9);
+    for (const ReferenceShape& s : ReferenceShapes()) {
+        ReferenceShape mirrored;
+        for (const auto& v : s.vertices) mirrored.vertices.push_back({v[0], -v[1], v[2]});
+        const Placed p = Place(mirrored, rng);
+        EXPECT_NEAR(FitShape(s, p.centre, p.ligands).measure, 0, 1e-6) << s.code;
+    }
+}
+
+// Angles (degrees) at the centre between vertex i and every other vertex, sorted.
+std::vector<double> AnglesFrom(const ReferenceShape& s, std::size_t i) {
+    std::vector<double> r;
+    for (std::size_t j = 0; j < s.vertices.size(); ++j)
+        if (j != i) {
+            const auto& a = s.vertices[i];
+            const auto& b = s.vertices[j];
+            r.push_back(std::acos(std::clamp(a[0] * b[0] + a[1] * b[1] + a[2] * b[2], -1.0, 1.0)) * 180 / kPi);
+        }
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+TEST(ReferenceShapes, CappedOctahedronTriangularDodecahedronAndMuffin) {
+    // COC-7 (as ChemEnv's face-capped octahedron FO:7): a regular octahedron, and a cap through
+    // the centre of one face, at 54.736° (acos 1/√3) from its three vertices.
+    const ReferenceShape& coc = *FindReferenceShape("COC-7");
+    int caps = 0;
+    for (std::size_t i = 0; i < coc.vertices.size(); ++i) {
+        const auto a = AnglesFrom(coc, i);
+        if (std::abs(a[2] - 54.7356) > 1e-3) continue;  // an octahedron vertex: 54.7° only to the cap
+        ++caps;
+        EXPECT_NEAR(a[0], 54.7356, 1e-3);
+        EXPECT_NEAR(a[3], 125.2644, 1e-3);
+        EXPECT_NEAR(a[5], 125.2644, 1e-3);
+        for (std::size_t j = 0; j < coc.vertices.size(); ++j) {
+            if (j == i) continue;
+            int right = 0, straight = 0;
+            for (std::size_t k = 0; k < coc.vertices.size(); ++k) {
+                if (k == i || k == j) continue;
+                const auto& u = coc.vertices[j];
+                const auto& v = coc.vertices[k];
+                const double d = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+                right += std::abs(d) < 1e-12;
+                straight += std::abs(d + 1) < 1e-12;
+            }
+            EXPECT_EQ(right, 4);
+            EXPECT_EQ(straight, 1);
+        }
+    }
+    EXPECT_EQ(caps, 1);
+
+    // TDD-8 (Hoard & Silverton, Inorg. Chem. 2 (1963) 235): two sets of four vertices (A, B)
+    // at 35.2° and 73.5° from the S4 axis, alternately up and down; the A pairs lie in one
+    // mirror plane above and in the other one below, so A vertices are 2·35.2° apart within a
+    // pair and B vertices 2·73.5°. ChemEnv's DD:8 is instead the snub disphenoid (Johnson J84,
+    // all edges equal), 2.565 from it.
+    const ReferenceShape& tdd = *FindReferenceShape("TDD-8");
+    EXPECT_EQ(tdd.orbitRepresentatives.size(), 2u);
+    int pairsA = 0, pairsB = 0;
+    for (std::size_t i = 0; i < tdd.vertices.size(); ++i) {
+        const auto a = AnglesFrom(tdd, i);
+        pairsA += std::count_if(a.begin(), a.end(), [](double x) { return std::abs(x - 70.4) < 1e-9; });
+        pairsB += std::count_if(a.begin(), a.end(), [](double x) { return std::abs(x - 147.0) < 1e-9; });
+    }
+    EXPECT_EQ(pairsA, 4);  // two pairs, each counted from both ends
+    EXPECT_EQ(pairsB, 4);
+    const double u = 0.5, w = 0.783930924235, p = 0.644584273224, q = 0.205561565856;
+    const Points snub = {{-u, 0, -w}, {u, 0, -w}, {0, -p, -q}, {0, p, -q}, {-p, 0, q}, {p, 0, q}, {0, -u, w}, {0, u, w}};
+    EXPECT_NEAR(FitShape(tdd, {0, 0, 0}, snub).measure, 2.56524, 1e-5);
+
+    // MFF-9 (Ruiz-Martínez, Casanova & Alvarez, Chem. Eur. J. 14 (2008) 1291): the muffin,
+    // layers of 1, 5 and 3 vertices, Cs: no rotation keeps it, every vertex its own orbit.
+    const ReferenceShape& mff = *FindReferenceShape("MFF-9");
+    EXPECT_EQ(mff.orbitRepresentatives.size(), 9u);
+    int apexes = 0;
+    for (std::size_t i = 0; i < mff.vertices.size(); ++i) {
+        const auto a = AnglesFrom(mff, i);
+        if (std::abs(a[0] - a[4]) < 1e-9 && std::abs(a[5] - a[7]) < 1e-9 && a[5] > a[4] + 1) ++apexes;
+    }
+    EXPECT_EQ(apexes, 1);
+}
+
 TEST(ShapeMeasure, EveryShapeIsZeroAgainstItselfUnderRotationScaleTranslationAndOrder) {
     std::mt19937 rng(7);
     for (const ReferenceShape& s : ReferenceShapes())
@@ -117,6 +203,86 @@ TEST(ShapeMeasure, PublishedMeasuresBetweenIdealShapes) {
         const Placed p = Place(*FindReferenceShape(c.shape), rng);
         EXPECT_NEAR(FitShape(*FindReferenceShape(c.reference), p.centre, p.ligands).measure, c.measure, 5e-4)
             << c.shape << " against " << c.reference;
+    }
+}
+
+TEST(ShapeMeasure, MeasuresBetweenIdealShapesAsChemEnvGivesThem) {
+    // Measures of one ideal shape against another, each equal (to 1e-4) to the value pymatgen's
+    // ChemEnv gives for the same point sets (bench/shape_references.py). Every one of these pairs
+    // is symmetric. IC-12 against CO-12 has the closed form 50 − 20√5.
+    struct Case {
+        const char* shape;
+        const char* reference;
+        double measure;
+    };
+    const Case cases[] = {{"TBPY-5", "SPY-5", 7.34219},  {"CU-8", "SAPR-8", 10.98900},
+                          {"PBPY-7", "COC-7", 9.16662},  {"COC-7", "CTPR-7", 7.62244},
+                          {"TDD-8", "SAPR-8", 3.01623},  {"CO-12", "ACO-12", 7.36203},
+                          {"IC-12", "CO-12", 50 - 20 * std::sqrt(5.0)}};
+    std::mt19937 rng(4);
+    for (const Case& c : cases)
+        for (bool swap : {false, true}) {
+            const char* shape = swap ? c.reference : c.shape;
+            const char* reference = swap ? c.shape : c.reference;
+            const Placed p = Place(*FindReferenceShape(shape), rng);
+            EXPECT_NEAR(FitShape(*FindReferenceShape(reference), p.centre, p.ligands).measure, c.measure, 1e-5)
+                << shape << " against " << reference;
+        }
+}
+
+// A regular k-gon of radius rho at height z, turned by phase.
+Points Ring(int k, double z, double rho, double phase) {
+    Points v;
+    for (int m = 0; m < k; ++m)
+        v.push_back({rho * std::cos(phase + 2 * kPi * m / k), rho * std::sin(phase + 2 * kPi * m / k), z});
+    return v;
+}
+
+TEST(ShapeMeasure, PolyhedraOnTheMinimalDistortionPathBetweenTwoShapes) {
+    // Casanova et al., J. Am. Chem. Soc. 126 (2004) 1755; Cirera, Ruiz & Alvarez, Organometallics
+    // 24 (2005) 1556: a polyhedron on the minimal distortion path between shapes A and B has
+    // asin(√S_A/10) + asin(√S_B/10) = asin(√S_AB/10) (path deviation 0). The path runs between
+    // A and B turned and laid on A as closely as possible; each pair below is laid on a common
+    // symmetry axis (the octahedron's C3 axis and the prism's twisted by 30°; the tetrahedron's
+    // S4 axis and the square; the cube's C4 axis and the antiprism's squares turned by ∓22.5°).
+    // The sum is larger wherever the search misses the least measure.
+    const double s3 = std::sin(kPi / 3), rho3 = 1 / std::sqrt(1 + s3 * s3);
+    const double t4 = std::cos(kPi / 4) / 2, rho4 = 1 / std::sqrt(1 + t4), h4 = rho4 * std::sqrt(t4);
+    auto join = [](Points a, const Points& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const double a = std::sqrt(2.0 / 3), c = 1 / std::sqrt(3.0);
+    struct Case {
+        const char* a;
+        const char* b;
+        Points pa, pb;
+    };
+    const Case cases[] = {
+        {"OC-6", "TPR-6", join(Ring(3, c, a, 0), Ring(3, -c, a, kPi / 3)),
+         join(Ring(3, rho3 * s3, rho3, kPi / 6), Ring(3, -rho3 * s3, rho3, kPi / 6))},
+        {"T-4", "SP-4", {{a, 0, c}, {-a, 0, c}, {0, a, -c}, {0, -a, -c}}, {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}}},
+        {"CU-8", "SAPR-8", join(Ring(4, c, a, 0), Ring(4, -c, a, 0)),
+         join(Ring(4, h4, rho4, -kPi / 8), Ring(4, -h4, rho4, kPi / 8))},
+    };
+    auto angle = [](double S) { return std::asin(std::sqrt(std::max(S, 0.0)) / 10); };
+    std::mt19937 rng(8);
+    for (const Case& k : cases) {
+        const ReferenceShape& A = *FindReferenceShape(k.a);
+        const ReferenceShape& B = *FindReferenceShape(k.b);
+        const double ab = angle(FitShape(B, {0, 0, 0}, k.pa).measure);
+        EXPECT_NEAR(ab, angle(FitShape(A, {0, 0, 0}, k.pb).measure), 1e-9) << k.a;
+        for (double x : {0.2, 0.5, 0.7}) {
+            ReferenceShape path;
+            for (std::size_t i = 0; i < k.pa.size(); ++i)
+                path.vertices.push_back({(1 - x) * k.pa[i][0] + x * k.pb[i][0], (1 - x) * k.pa[i][1] + x * k.pb[i][1],
+                                         (1 - x) * k.pa[i][2] + x * k.pb[i][2]});
+            const Placed p = Place(path, rng);
+            const double sa = FitShape(A, p.centre, p.ligands).measure, sb = FitShape(B, p.centre, p.ligands).measure;
+            EXPECT_NEAR(angle(sa) + angle(sb), ab, 1e-7) << k.a << " to " << k.b << " at " << x;
+            EXPECT_GT(sa, 0.1);
+            EXPECT_GT(sb, 0.1);
+        }
     }
 }
 

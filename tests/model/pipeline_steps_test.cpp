@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 #include "coordination/ligand_moves.hpp"
 #include "pipeline/calculate.hpp"
+#include "pipeline/step.hpp"
 #include "pipeline_fixtures.hpp"
 #include "support/test_support.hpp"
 
@@ -39,6 +43,130 @@ TEST(PipelineSteps, UnusableTableFailsOnlyWhenBondValencesAreNeeded) {
     EXPECT_FALSE(s.ok());
     EXPECT_EQ(s.message(), missing.error);
     EXPECT_FALSE(m.Calculated);
+}
+
+// The exceptions a stage may let out, with the text their status must carry.
+struct Thrown {
+    const char* name;
+    std::function<void()> raise;
+    std::string message;
+};
+
+std::vector<Thrown> ThrownCases() {
+    return {
+        {"bad_alloc", [] { throw std::bad_alloc(); }, std::string("Internal error: ") + std::bad_alloc().what()},
+        {"runtime_error", [] { throw std::runtime_error("the cell has no volume"); },
+         "Internal error: the cell has no volume"},
+        {"out_of_range", [] { throw std::out_of_range("atom record index out of range"); },
+         "Internal error: atom record index out of range"},
+        {"not an exception", [] { throw 42; }, "Internal error: unknown exception."},
+    };
+}
+
+// Throws on the first message a stage sends (as a sink that cannot grow its list would), records
+// the messages after it.
+class ThrowingSink : public RecordingSink {
+public:
+    explicit ThrowingSink(std::function<void()> raise) : raise_(std::move(raise)) {}
+    void Message(const std::string& text) override {
+        if (!thrown_) {
+            thrown_ = true;
+            raise_();
+        }
+        RecordingSink::Message(text);
+    }
+
+private:
+    std::function<void()> raise_;
+    bool thrown_ = false;
+};
+
+TEST(StepBoundary, AnythingThrownBecomesAFailureWithItsTextAlsoSentToTheSink) {
+    for (const Thrown& c : ThrownCases()) {
+        RecordingSink sink;
+        bool after = false;
+        const Status s = RunStep(sink, "unused fallback", [&](MessageSink& step) {
+            step.Message("a warning before");
+            c.raise();
+            after = true;
+            return true;
+        });
+        EXPECT_FALSE(s.ok()) << c.name;
+        EXPECT_FALSE(after) << c.name;
+        EXPECT_EQ(s.message(), c.message) << c.name;
+        EXPECT_EQ(sink.messages, (std::vector<std::string>{"a warning before", c.message})) << c.name;
+    }
+}
+
+TEST(StepBoundary, RefusalCarriesTheLastMessageOrTheFallbackSentOnce) {
+    RecordingSink said;
+    const Status withReason = RunStep(said, "fallback", [](MessageSink& step) {
+        step.Message("first");
+        step.Message("Maximum coordination radius too low for O1.");
+        return false;
+    });
+    EXPECT_EQ(withReason.message(), "Maximum coordination radius too low for O1.");
+    EXPECT_EQ(said.messages, (std::vector<std::string>{"first", "Maximum coordination radius too low for O1."}));
+
+    // A stage that fails without a word: the fallback is the message, also in the sink.
+    RecordingSink silent;
+    const Status fallback = RunStep(silent, "The distance search failed.", [](MessageSink&) { return false; });
+    EXPECT_EQ(fallback.message(), "The distance search failed.");
+    EXPECT_EQ(silent.messages, std::vector<std::string>{"The distance search failed."});
+
+    RecordingSink none;
+    EXPECT_TRUE(RunStep(none, "fallback", [](MessageSink&) { return true; }).ok());
+    EXPECT_TRUE(none.messages.empty());
+}
+
+TEST(StepBoundary, ACalculationThatThrowsLeavesTheModelNotCalculated) {
+    for (const Thrown& c : ThrownCases()) {
+        Model m;
+        RecordingSink quiet;
+        ASSERT_TRUE(ReadStructure(m, test::ExamplePath("rutile.cif"), quiet));
+        ASSERT_TRUE(Calculate(m, BuiltInBVParmTable(), quiet));
+        ASSERT_TRUE(m.Calculated);
+        // A radius shorter than every Ti-O bond makes the distance search speak, and the sink
+        // throws in its hands.
+        m.MaxR = 1.0;
+        ThrowingSink sink(c.raise);
+        const Status s = Calculate(m, BuiltInBVParmTable(), sink);
+        EXPECT_FALSE(s.ok()) << c.name;
+        EXPECT_EQ(s.message(), c.message) << c.name;
+        EXPECT_EQ(sink.messages, std::vector<std::string>{c.message}) << c.name;
+        EXPECT_FALSE(m.Calculated) << c.name;
+    }
+}
+
+TEST(StepBoundary, AReadingThatThrowsLeavesTheModelUnchanged) {
+    for (const Thrown& c : ThrownCases()) {
+        Model m;
+        RecordingSink quiet;
+        ASSERT_TRUE(ReadStructure(m, test::ExamplePath("rutile.cif"), quiet));
+        const int cations = m.AClength, anions = m.AAlength;
+        ThrowingSink sink(c.raise);
+        const Status s = ReadStructure(m, "/nonexistent/none.cif", sink);
+        EXPECT_EQ(s.message(), c.message) << c.name;
+        EXPECT_EQ(sink.messages, std::vector<std::string>{c.message}) << c.name;
+        EXPECT_EQ(m.Title, "rutile") << c.name;
+        EXPECT_EQ(m.AClength, cations) << c.name;
+        EXPECT_EQ(m.AAlength, anions) << c.name;
+        EXPECT_TRUE(Calculate(m, BuiltInBVParmTable(), quiet)) << c.name;
+    }
+}
+
+// A sink that throws on every message, the failure's too: the status still comes back.
+TEST(StepBoundary, ASinkThatAlwaysThrowsDoesNotTakeTheStatusWithIt) {
+    class Broken : public MessageSink {
+    public:
+        void Message(const std::string&) override { throw std::runtime_error("sink broken"); }
+    } broken;
+    const Status s = RunStep(broken, "fallback", [](MessageSink& step) {
+        step.Message("anything");
+        return true;
+    });
+    EXPECT_EQ(s.message(), "Internal error: sink broken");
+    EXPECT_EQ(RunStep(broken, "fallback", [](MessageSink&) { return false; }).message(), "fallback");
 }
 
 TEST(NumberParser, OneParserForEveryNumberText) {

@@ -79,6 +79,7 @@ QStringList Column(QTableWidget* g, int c) {
 class DialogTests : public QObject {
     Q_OBJECT
 private slots:
+    void StepBoxes_ShowWarningsThenTheStatusMessageOnce();
     void initTestCase() { test::IsolateSettings(settingsDir_); }
 
     void Settings_EachInvalidEntryIsRefusedWithItsMessage_data();
@@ -556,4 +557,42 @@ void DialogTests::SaveDialog_AddsTheChosenTypesExtension() {
 }
 
 QTEST_MAIN(DialogTests)
+void DialogTests::StepBoxes_ShowWarningsThenTheStatusMessageOnce() {
+    struct Case {
+        const char* name;
+        std::vector<std::string> said;  // what the call sent to its sink, in order
+        Status outcome;
+        std::vector<std::string> boxes;  // what is shown, in order
+    };
+    const Case cases[] = {
+        {"success shows every message", {"w1", "w2"}, Status::Ok(), {"w1", "w2"}},
+        {"failure shown once, from the status", {"w1", "fails"}, Status::Error("fails"), {"w1", "fails"}},
+        {"failure the sink never got", {"w1"}, Status::Error("fails"), {"w1", "fails"}},
+        {"a warning worded as the failure", {"fails", "fails"}, Status::Error("fails"), {"fails", "fails"}},
+        {"silent success", {}, Status::Ok(), {}},
+    };
+    for (const Case& c : cases) {
+        RecordingSink shown;
+        bool shownDuringCall = false;
+        const bool ok = ShowOutcome(shown, [&](MessageSink& s) {
+            for (const auto& m : c.said) s.Message(m);
+            s.Status("status line");
+            shownDuringCall = !shown.messages.empty();
+            return c.outcome;
+        });
+        QVERIFY2(!shownDuringCall, c.name);  // no box while the core works
+        QVERIFY2(ok == c.outcome.ok(), c.name);
+        QVERIFY2(shown.messages == c.boxes, c.name);
+        QVERIFY2(shown.statuses == std::vector<std::string>{"status line"}, c.name);
+    }
+
+    // The wording of the window (a hint added to a message) applies to the failure too.
+    RecordingSink shown;
+    StepBoxes said(shown, [](const std::string& t) { return t + " (hint)"; });
+    said.Message("w");
+    said.Message("fails");
+    QVERIFY(!said.Show(Status::Error("fails")));
+    QCOMPARE(shown.messages, (std::vector<std::string>{"w (hint)", "fails (hint)"}));
+}
+
 #include "test_dialogs.moc"

@@ -119,6 +119,7 @@ private slots:
     void ShapesTable_FollowsViewSavesCsvOpensPolyhedron();
     void Screenshot();
     void Open_IncompleteFileOffersOccupancyAndAssignedStates();
+    void FailingSteps_ShowTheirStatusAndLeaveTheWindowUsable();
 
 private:
     QPushButton* Button(const char* name) { return w_->findChild<QPushButton*>(name); }
@@ -490,7 +491,8 @@ void MainWindowTests::SaveAs_TextCsvAndWriteFailure() {
     NullSink quiet;
     QVERIFY(OpenStructure(apart, dir.filePath("rutile.cif").toStdString(), quiet));
     QVERIFY(RunCalculation(apart, quiet));
-    const std::vector<std::string> core = BuildReport(apart, 2, quiet);
+    std::vector<std::string> core;
+    QVERIFY(BuildReport(apart, 2, core, quiet));
     QCOMPARE(core.size(), w_->reportLines().size());
     for (std::size_t i = 0; i < core.size(); ++i) {
         if (core[i].find("lapsed") != std::string::npos) continue;
@@ -1074,6 +1076,68 @@ void MainWindowTests::Open_IncompleteFileOffersOccupancyAndAssignedStates() {
     QVERIFY(!w_->model().ReaderAutoOxidation);
     QVERIFY(!w_->model().ReaderDefaultOccupancy);
     boxes_ = std::make_unique<MessageCatcher>();
+}
+
+void MainWindowTests::FailingSteps_ShowTheirStatusAndLeaveTheWindowUsable() {
+    QTemporaryDir dir;
+    QVERIFY(w_->OpenPath(CopyStructure(dir)));
+    const QString title = w_->windowTitle();
+
+    // A file that cannot be read: the one box says what the step's status says.
+    const QString missing = dir.filePath("gone.cif");
+    {
+        Model apart;
+        NullSink quiet;
+        const Status read = OpenStructure(apart, QDir::toNativeSeparators(missing).toStdString(), quiet);
+        QVERIFY(!read.ok());
+        boxes_->texts.clear();
+        QVERIFY(!w_->OpenPath(missing));
+        QCOMPARE(boxes_->texts, QStringList{QString::fromStdString(read.message())});
+    }
+    QCOMPARE(w_->windowTitle(), title);
+    QCOMPARE(w_->model().Title, std::string("rutile"));
+
+    // A calculation whose bond-valence file is missing: its message, nothing built or saved,
+    // and the next calculation with the file found again succeeds.
+    Model& m = w_->model();
+    m.BVParmPath = QDir::toNativeSeparators(dir.filePath("missing-bvparm.cif")).toStdString();
+    {
+        Model apart(m);
+        NullSink quiet;
+        const Status calculated = RunCalculation(apart, quiet);
+        QVERIFY(!calculated.ok());
+        boxes_->texts.clear();
+        Button("CalculateButton")->click();
+        QCOMPARE(boxes_->texts, QStringList{QString::fromStdString(calculated.message())});
+    }
+    QVERIFY(!m.Calculated);
+    QVERIFY(Memo()->toPlainText().isEmpty());
+    QVERIFY(!Button("SaveAsButton")->isEnabled());
+    QVERIFY(!Button("PolGeomButton")->isEnabled());
+    m.BVParmPath.clear();
+    boxes_->texts.clear();
+    Button("CalculateButton")->click();
+    QVERIFY2(m.Calculated, qPrintable(boxes_->texts.join(" | ")));
+    const QString report = Memo()->toPlainText();
+    QVERIFY(report.contains("rutile"));
+
+    // A report builder that throws (records fewer than the count says) is caught at the core's
+    // boundary: its box, no report, and the window goes on.
+    const int cations = m.AClength;
+    m.AClength = m.AC.count() + 1;
+    boxes_->texts.clear();
+    Check("DetailedResults")->click();
+    QCOMPARE(boxes_->texts.size(), 1);
+    QVERIFY2(boxes_->texts.first().startsWith("Internal error: "), qPrintable(boxes_->texts.first()));
+    QVERIFY(Memo()->toPlainText().isEmpty());
+    QVERIFY(w_->reportLines().empty());
+    QVERIFY(!Button("SaveAsButton")->isEnabled());
+    m.AClength = cations;
+    boxes_->texts.clear();
+    Check("DetailedResults")->click();
+    QVERIFY(boxes_->texts.isEmpty());
+    QCOMPARE(Memo()->toPlainText(), report);
+    QVERIFY(Button("SaveAsButton")->isEnabled());
 }
 
 #include "test_main_window.moc"
