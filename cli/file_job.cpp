@@ -10,7 +10,7 @@
 #include "input/cif_reader.hpp"
 #include "model/message_sink.hpp"
 
-#include "cli/json_export.hpp"
+#include "report/json_export.hpp"
 #include "charge/bv_default_table.hpp"
 #include "host/bv_table.hpp"
 #include "coordination/distance_search.hpp"

@@ -19,7 +19,7 @@
 
 #include "cli/file_job.hpp"
 #include "cli/file_list.hpp"
-#include "cli/json_export.hpp"
+#include "report/json_export.hpp"
 #include "cli/options.hpp"
 #include "cli/sites.hpp"
 #include "cli/summary_table.hpp"
@@ -82,7 +82,7 @@ std::string ShapeRowsJson(const std::vector<ShapeRow>& rows) {
     auto num = [](double v) { return std::isfinite(v) ? J(v) : J(nullptr); };
     J out = J::array();
     for (const ShapeRow& r : rows) {
-        const J shape = cli::ShapeJson(r.shape);
+        const J shape = ShapeJson(r.shape);
         J row;
         row["structure"] = r.structure;
         row["kind"] = r.cation ? "cation" : "anion";
@@ -98,7 +98,7 @@ std::string ShapeRowsJson(const std::vector<ShapeRow>& rows) {
         row["measures"] = shape["measures"];
         out.push_back(std::move(row));
     }
-    return cli::JsonText(out);
+    return JsonText(out);
 }
 
 // Reads the structure's text into a fresh model; false with the reader's message in sink.
@@ -198,7 +198,7 @@ std::string Compute(Result& r) {
     // The shapes are always part of a Python result (quarzel-cli gives them with --shapes).
     const std::vector<ShapeRow> shapes = ShapeRows(m);
     r.shapes = ShapeRowsJson(shapes);
-    r.json = cli::JsonText(cli::StructureJson(m, r.geometry, &shapes));
+    r.json = JsonText(StructureJson(m, r.geometry, &shapes));
     return "";
 }
 
@@ -293,7 +293,7 @@ PYBIND11_MODULE(_quarzel, mod) {
     mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     mod.attr("__version__") = QUARZEL_VERSION;
-    mod.attr("json_schema_version") = cli::kJsonSchemaVersion;
+    mod.attr("json_schema_version") = quarzel::kJsonSchemaVersion;
 
     py::class_<PyStructure, std::shared_ptr<PyStructure>>(mod, "Structure")
         .def_property_readonly("title", [](const PyStructure& s) { return s.title; })
@@ -338,7 +338,7 @@ PYBIND11_MODULE(_quarzel, mod) {
             py::gil_scoped_release release;
             p = quarzel::AnalyseShape(centre, ligands);
         }
-        return cli::JsonText(cli::ShapeJson(p));
+        return quarzel::JsonText(quarzel::ShapeJson(p));
     }, py::arg("centre"), py::arg("ligands"));
     mod.def("reference_shapes", [] {
         std::vector<std::tuple<std::string, std::string, std::vector<quarzel::ShapePoint>>> out;
