@@ -35,11 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     m->EndItOption = (sel >> 6) % 3;
     if (!quarzel::Calculate(*m, sink)) return 0;
     const int ca = m->ShowCations ? 1 : 2;
-    for (int kind : {ca == 1 ? 1 : 3, ca == 1 ? 2 : 4}) (void)quarzel::LoadResults(*m, kind, sink);
+    for (bool detailed : {true, false})
+        (void)quarzel::LoadResults(*m, quarzel::MakeReportKind(false, ca == 2, detailed), sink);
     (void)quarzel::BuildCSV(*m, ca, ".");
     (void)quarzel::JsonText(quarzel::StructureJson(*m, false));
     if (quarzel::RunPolyhedronGeometry(*m, sink)) {
-        for (int kind : {ca == 1 ? 5 : 7, ca == 1 ? 6 : 8}) (void)quarzel::LoadResults(*m, kind, sink);
+        for (bool detailed : {true, false})
+            (void)quarzel::LoadResults(*m, quarzel::MakeReportKind(true, ca == 2, detailed), sink);
         (void)quarzel::BuildPolGeomCSV(*m, ca, ".");
         (void)quarzel::JsonText(quarzel::StructureJson(*m, true));
     }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -65,7 +66,7 @@ struct Result {
     std::string row;
     bool anionView = false;
     bool geometry = false;
-    std::map<int, std::string> reports;  // kind -> text with LF line ends
+    std::map<ReportKind, std::string> reports;  // text with LF line ends
     std::string shapes;                   // the shape table's rows as a JSON array
 };
 
@@ -171,20 +172,19 @@ std::string Compute(Result& r) {
     std::string error = cli::CalculateRead(m, r.options, sink, seen, outcome);
     if (!error.empty()) return error;
     r.anionView = !m.ShowCations;
-    const int first = r.anionView ? 3 : 1;
     r.reports.clear();
-    for (int kind : {first, first + 1}) {
-        ReportLines lines = LoadResults(m, kind, sink);
+    for (bool detailed : {true, false}) {
+        const ReportKind kind = MakeReportKind(false, r.anionView, detailed);
         std::string text;
-        for (const auto& l : lines) text += l + "\n";
+        for (const auto& l : LoadResults(m, kind, sink)) text += l + "\n";
         r.reports[kind] = std::move(text);
     }
     if (r.options.geometry) {
         if (!RunPolyhedronGeometry(m, sink)) return LastOr(sink, seen, "The polyhedron geometry failed.");
-        for (int kind : {first + 4, first + 5}) {
-            ReportLines lines = LoadResults(m, kind, sink);
+        for (bool detailed : {true, false}) {
+            const ReportKind kind = MakeReportKind(true, r.anionView, detailed);
             std::string text;
-            for (const auto& l : lines) text += l + "\n";
+            for (const auto& l : LoadResults(m, kind, sink)) text += l + "\n";
             r.reports[kind] = std::move(text);
         }
     }
@@ -230,15 +230,16 @@ void RunGeometry(Result& r) {
 }
 
 // Report kind 1..8 as text with LF line ends, each line ended: the lines of the report file.
-std::string Report(Result& r, int kind) {
-    if (kind < 1 || kind > 8) throw py::value_error("Report kind must be 1 to 8.");
-    const bool kindAnion = kind == 3 || kind == 4 || kind == 7 || kind == 8;
+std::string Report(Result& r, int number) {
+    const std::optional<ReportKind> kind = ReportKindFromNumber(number);
+    if (!kind) throw py::value_error("Report kind must be 1 to 8.");
+    const bool kindAnion = IsAnionCentred(*kind);
     if (kindAnion != r.anionView)
-        throw py::value_error("Report kind " + std::to_string(kind) + " belongs to the " +
+        throw py::value_error("Report kind " + std::to_string(number) + " belongs to the " +
                               (kindAnion ? "anion" : "cation") + "-centred view; this result was calculated in the " +
                               (r.anionView ? "anion" : "cation") + "-centred view.");
-    if (kind >= 5) RunGeometry(r);
-    return r.reports.at(kind);
+    if (IsGeometryReport(*kind)) RunGeometry(r);
+    return r.reports.at(*kind);
 }
 
 // One file as quarzel-cli runs it in a batch with --shapes: the --table row as JSON text (the
