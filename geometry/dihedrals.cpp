@@ -47,9 +47,9 @@ void GetDihedrals(Model& m, int ca) {
                 if (r.CPFaces[k] == r.CPFaces[j]) continue;
                 int b[3];
                 Numbers(r.CPFaces[k], b);
-                const std::string edge = Intersect(a[0], a[1], a[2], b[0], b[1], b[2]);
-                if (edge.empty()) continue;
-                const int sc1 = std::stoi(GetCol(' ', edge, 0)), sc2 = std::stoi(GetCol(' ', edge, 1));
+                const auto edge = SharedEdge(a, b);
+                if (!edge) continue;
+                const int sc1 = (*edge)[0], sc2 = (*edge)[1];
                 int p = 0, q = 0;
                 for (int c = 0; c < 3; ++c) {
                     if (a[c] != sc1 && a[c] != sc2) p = a[c];

@@ -135,11 +135,11 @@ struct Hinge {
 };
 
 std::optional<Hinge> HingeOf(const Model& m, const GeomWork& w, const Tri& t1, const Tri& t2) {
-    const std::string edge = Intersect(t1.v[0], t1.v[1], t1.v[2], t2.v[0], t2.v[1], t2.v[2]);
-    if (edge.empty()) return std::nullopt;
+    const auto edge = SharedEdge(t1.v, t2.v);
+    if (!edge) return std::nullopt;
     Hinge g;
-    g.s1 = std::stoi(GetCol(' ', edge, 0));
-    g.s2 = std::stoi(GetCol(' ', edge, 1));
+    g.s1 = (*edge)[0];
+    g.s2 = (*edge)[1];
     for (int q = 0; q < 3; ++q) {
         if (t1.v[q] != g.s1 && t1.v[q] != g.s2) g.p = t1.v[q];
         if (t2.v[q] != g.s1 && t2.v[q] != g.s2) g.r = t2.v[q];
@@ -158,18 +158,17 @@ std::vector<std::string> QuadTriangles(const Model& m, const GeomWork& w, const 
     SortCaseInsensitive(tt, false);
     std::vector<Tri> tris;
     for (const auto& t : tt) tris.push_back(MakeTri(t));
-    std::string split;
-    for (std::size_t h = 0; h < tris.size() && split.empty(); ++h) {
-        for (std::size_t j = h + 1; j < tris.size() && split.empty(); ++j) {
+    std::optional<std::array<int, 4>> split;
+    for (std::size_t h = 0; h < tris.size() && !split; ++h) {
+        for (std::size_t j = h + 1; j < tris.size() && !split; ++j) {
             const auto g = HingeOf(m, w, tris[h], tris[j]);
             if (!g) continue;
             // Overlapping (folded) or flat triangles: both describe the quadrilateral.
             if (g->dih < 2e-6 || g->dih >= m.MinDih) split = GetDiagonal(w, g->p, g->r, g->s1, g->s2);
         }
     }
-    if (split.empty()) split = GetDiagonal(w, tris[0].v[2], tris[1].v[2], tris[0].v[0], tris[0].v[1]);
-    const int d1 = std::stoi(GetCol(' ', split, 0)), d2 = std::stoi(GetCol(' ', split, 1)),
-              d3 = std::stoi(GetCol(' ', split, 2)), d4 = std::stoi(GetCol(' ', split, 3));
+    if (!split) split = GetDiagonal(w, tris[0].v[2], tris[1].v[2], tris[0].v[0], tris[0].v[1]);
+    const auto [d1, d2, d3, d4] = *split;
     return {FaceString({d1, d3, d4}), FaceString({d2, d3, d4})};
 }
 
@@ -317,7 +316,7 @@ void InitializeFaces(Model& m) {
     }
 }
 
-std::string GetDiagonal(const GeomWork& w, int i, int j, int k, int l) {
+std::array<int, 4> GetDiagonal(const GeomWork& w, int i, int j, int k, int l) {
     const TMPoint P[4] = {Frac(w, i), Frac(w, j), Frac(w, k), Frac(w, l)};
     const int n[4] = {i, j, k, l};
     // True when the positions a1 and a2 lie strictly on opposite sides of the line d1–d2.
@@ -336,11 +335,8 @@ std::string GetDiagonal(const GeomWork& w, int i, int j, int k, int l) {
         if (s1 <= kOnLineSine * kOnLineSine * dd * uu || s2 <= kOnLineSine * kOnLineSine * dd * vv) return false;
         return c1[0] * c2[0] + c1[1] * c2[1] + c1[2] * c2[2] < 0;
     };
-    // "a1 a2 d1 d2": the triangles {a1, d1, d2} and {a2, d1, d2}, split along d1–d2.
-    auto split = [&](int a1, int a2, int d1, int d2) {
-        return std::to_string(n[a1]) + " " + std::to_string(n[a2]) + " " + std::to_string(n[d1]) + " " +
-               std::to_string(n[d2]);
-    };
+    // {a1, a2, d1, d2}: the triangles {a1, d1, d2} and {a2, d1, d2}, split along d1–d2.
+    auto split = [&](int a1, int a2, int d1, int d2) { return std::array<int, 4>{n[a1], n[a2], n[d1], n[d2]}; };
     if (opposite(0, 1, 2, 3)) return split(2, 3, 0, 1);  // along i–j, the usual case
     if (opposite(0, 2, 1, 3)) return split(1, 3, 0, 2);  // along i–k
     // The split along i–l is only right when j and k lie on opposite sides of it. When three of

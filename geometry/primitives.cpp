@@ -123,15 +123,14 @@ double BondAngle(const Matrix3& TM, double XC, double YC, double ZC, double x1, 
     return std::acos(cosine) * kDegPerRad;
 }
 
-std::string Intersect(int a1, int a2, int a3, int a4, int a5, int a6) {
-    const int first[3] = {a1, a2, a3};
-    const int second[3] = {a4, a5, a6};
-    std::string text;
-    for (int a : first)
-        for (int b : second)
-            if (a == b) text += std::to_string(a) + " ";
-    if (!text.empty()) text.pop_back();
-    return text.size() < 3 ? std::string() : text;
+std::optional<std::array<int, 2>> SharedEdge(const int (&a)[3], const int (&b)[3]) {
+    std::array<int, 2> edge{};
+    int n = 0;
+    for (int x : a)
+        for (int y : b)
+            if (x == y && n < 2) edge[static_cast<std::size_t>(n++)] = x;
+    if (n < 2) return std::nullopt;
+    return edge;
 }
 
 bool InFace(const std::string& a1, const std::string& a2, const std::string& a3,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "model/atoms.hpp"
@@ -82,8 +83,9 @@ double DihedralAngle(const Matrix3& TM, const TMPoint& P, const TMPoint& Q, cons
 double BondAngle(const Matrix3& TM, double XC, double YC, double ZC, double x1, double y1,
                  double z1, double x2, double y2, double z2);
 
-// The values shared by two triples, as "a b" text; empty when they share fewer than two.
-std::string Intersect(int a1, int a2, int a3, int a4, int a5, int a6);
+// The edge two triangles share: the first two vertices of a that b also has (in a's order);
+// nullopt when they share fewer than two.
+std::optional<std::array<int, 2>> SharedEdge(const int (&a)[3], const int (&b)[3]);
 
 // True when all three vertices of a triangle belong to the quadrilateral p1..p4.
 bool InFace(const std::string& a1, const std::string& a2, const std::string& a3,

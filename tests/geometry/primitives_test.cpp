@@ -1,7 +1,9 @@
 // Tests of the geometric primitives: side tests, angles and the face-string set operations.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <optional>
 
 #include "geometry/face_text.hpp"
 #include "geometry/faces.hpp"
@@ -68,11 +70,21 @@ TEST(BondAngle, ParallelAndAntiparallelBondsAreClamped) {
     EXPECT_NEAR(BondAngle(tm, 0.5, 0.5, 0.5, 0.6, 0.5, 0.5, 0.5, 0.6, 0.5), 90.0, 1e-9);
 }
 
-TEST(Intersect, SharedEdgeOrNothing) {
-    EXPECT_EQ(Intersect(1, 2, 3, 2, 3, 4), "2 3");
-    EXPECT_EQ(Intersect(1, 2, 3, 3, 4, 5), "");
-    EXPECT_EQ(Intersect(1, 12, 13, 12, 13, 14), "12 13");
-    EXPECT_EQ(Intersect(1, 12, 5, 12, 3, 4), "");  // one shared two-digit vertex is no edge
+TEST(SharedEdge, SharedEdgeOrNothing) {
+    using Edge = std::optional<std::array<int, 2>>;
+    struct Case {
+        int a[3], b[3];
+        Edge edge;
+    };
+    const Case cases[] = {
+        {{1, 2, 3}, {2, 3, 4}, Edge{{2, 3}}},
+        {{1, 2, 3}, {3, 4, 5}, std::nullopt},
+        {{1, 12, 13}, {12, 13, 14}, Edge{{12, 13}}},
+        {{1, 12, 5}, {12, 3, 4}, std::nullopt},  // one shared vertex is no edge
+        {{13, 1, 12}, {12, 14, 13}, Edge{{13, 12}}},  // in the first triangle's order
+        {{1, 2, 3}, {3, 2, 1}, Edge{{1, 2}}},  // the same triangle: its first two vertices
+    };
+    for (const Case& c : cases) EXPECT_EQ(SharedEdge(c.a, c.b), c.edge) << c.a[0] << " " << c.a[1] << " " << c.a[2];
 }
 
 TEST(ExIntersect, VerticesOffTheSharedEdge) {
@@ -94,7 +106,7 @@ TEST(GetDiagonal, ConvexQuadrilateralIsSplitBetweenTheApexes) {
     w.LA[2] = {"", 0.5, 0.6, 0.5, 0, 0, 0};
     w.LA[3] = {"", 0.4, 0.5, 0.5, 0, 0, 0};
     w.LA[4] = {"", 0.5, 0.4, 0.5, 0, 0, 0};
-    EXPECT_EQ(GetDiagonal(w, 2, 4, 1, 3), "1 3 2 4");
+    EXPECT_EQ(GetDiagonal(w, 2, 4, 1, 3), (std::array<int, 4>{1, 3, 2, 4}));
 }
 
 TEST(FaceString, NumbersInTextOrder) {
