@@ -2,7 +2,9 @@
 #include "geometry/dihedrals.hpp"
 
 #include <string>
+#include <vector>
 
+#include "geometry/face_text.hpp"
 #include "geometry/primitives.hpp"
 #include "model/text_helpers.hpp"
 
@@ -15,8 +17,9 @@ std::string PadLeft(const std::string& s, std::size_t w) {
 std::string PadRight(const std::string& s, std::size_t w) {
     return s.size() < w ? s + std::string(w - s.size(), ' ') : s;
 }
-void Numbers(const std::string& face, int v[3]) {
-    for (int c = 0; c < 3; ++c) v[c] = std::stoi(GetCol(' ', face, c));
+void Numbers(const std::string& face, int (&v)[3]) {
+    const std::vector<int> f = FaceVertices(face);
+    for (int c = 0; c < 3; ++c) v[c] = f.at(static_cast<std::size_t>(c));
 }
 }  // namespace
 

@@ -34,9 +34,10 @@ struct Tri {
     int v[3];
 };
 
-Tri MakeTri(const std::string& text) {
-    Tri t{text, {0, 0, 0}};
-    for (int c = 0; c < 3; ++c) t.v[c] = std::stoi(GetCol(' ', text, c));
+// The triangle of three vertex numbers, its numbers in text order as its face string has them.
+Tri MakeTri(int a, int b, int c) {
+    Tri t{FaceString({a, b, c}), {a, b, c}};
+    std::sort(std::begin(t.v), std::end(t.v), [](int x, int y) { return std::to_string(x) < std::to_string(y); });
     return t;
 }
 
@@ -153,11 +154,8 @@ std::optional<Hinge> HingeOf(const Model& m, const GeomWork& w, const Tri& t1, c
 // give the apexes and the shared edge for GetDiagonal.
 std::vector<std::string> QuadTriangles(const Model& m, const GeomWork& w, const std::vector<int>& corners) {
     const int a = corners[0], b = corners[1], c = corners[2], d = corners[3];
-    std::vector<std::string> tt = {FaceString({a, b, c}), FaceString({a, b, d}), FaceString({a, c, d}),
-                                   FaceString({b, c, d})};
-    SortCaseInsensitive(tt, false);
-    std::vector<Tri> tris;
-    for (const auto& t : tt) tris.push_back(MakeTri(t));
+    std::vector<Tri> tris = {MakeTri(a, b, c), MakeTri(a, b, d), MakeTri(a, c, d), MakeTri(b, c, d)};
+    std::stable_sort(tris.begin(), tris.end(), [](const Tri& x, const Tri& y) { return TextLess(x.text, y.text); });
     std::optional<std::array<int, 4>> split;
     for (std::size_t h = 0; h < tris.size() && !split; ++h) {
         for (std::size_t j = h + 1; j < tris.size() && !split; ++j) {
@@ -253,7 +251,7 @@ std::vector<Face> HullFaces(const Model& m, GeomWork& w) {
     for (const HullFacet& hf : planes) {
         if (DotV(hf.normal, centre) + hf.offset > tol) w.centreInside = false;
         if (hf.vertices.size() == 3) {
-            tris.push_back(MakeTri(FaceString({hf.vertices[0] + 1, hf.vertices[1] + 1, hf.vertices[2] + 1})));
+            tris.push_back(MakeTri(hf.vertices[0] + 1, hf.vertices[1] + 1, hf.vertices[2] + 1));
             continue;
         }
         // Every position in the facet's plane, as the outline of the face is found from them.
@@ -474,9 +472,8 @@ bool GetVolume(Model& m, int cacentering, MessageSink& sink) {
                       w.planeNormal[2] * w.TH[1][2]) <= kFlatRel * w.size;
         double vol = 0;
         for (int h = 1; h <= rec.VolFaces; ++h) {
-            const std::string& f = rec.CPFaces[h];
-            const int i = std::stoi(GetCol(' ', f, 0)), j = std::stoi(GetCol(' ', f, 1)),
-                      k = std::stoi(GetCol(' ', f, 2));
+            const std::vector<int> f = FaceVertices(rec.CPFaces[h]);
+            const int i = f.at(0), j = f.at(1), k = f.at(2);
             const double v = centreInPlane ? 0.0 : std::fabs(VolumeDeterminant(w, i, j, k)) / 6;
             rec.PartVolumes[h] = v;
             vol += v;
@@ -494,10 +491,10 @@ void FixFaces(Model& m, int ca, int index) {
     TAtoms& rec = m.Side(ca == 1 ? 1 : 2)[index];
     std::vector<std::string> lines;
     for (int i = 1; i <= rec.FacesNo; ++i) {
-        const std::string& f = rec.Faces[i];
-        const int n = CountBlanks(f) + 1;
+        const std::vector<int> f = FaceVertices(rec.Faces[i]);
+        const int n = static_cast<int>(f.size());
         std::string line;
-        for (int c = 0; c < n; ++c) line += rec.SplitTable[std::stoi(GetCol(' ', f, c))] + " ";
+        for (int v : f) line += rec.SplitTable[v] + " ";
         lines.push_back(ElimEndBlanks(line));
         // A face of n vertices stands beside its n − 2 triangles: one line for a quadrilateral.
         for (int extra = 3; extra < n; ++extra) lines.push_back(" ");

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "geometry/face_text.hpp"
 #include "geometry/faces.hpp"
@@ -112,6 +113,21 @@ TEST(GetDiagonal, ConvexQuadrilateralIsSplitBetweenTheApexes) {
 TEST(FaceString, NumbersInTextOrder) {
     EXPECT_EQ(FaceString({9, 10, 2}), "10 2 9");
     EXPECT_EQ(FaceString({3, 1, 2, 4}), "1 2 3 4");
+}
+
+TEST(FaceString, VerticesReadBackInTheirOrder) {
+    struct Case {
+        const char* text;
+        std::vector<int> vertices;
+    };
+    const Case cases[] = {
+        {"10 2 9", {10, 2, 9}}, {"1 2 3 4", {1, 2, 3, 4}}, {"50", {50}}, {"", {}},
+        {"1 2 x", {1, 2}},  // what is not a number ends the list
+        {"1  2", {1}},      // so does a second blank
+    };
+    for (const Case& c : cases) EXPECT_EQ(FaceVertices(c.text), c.vertices) << c.text;
+    for (const std::vector<int>& v : {std::vector<int>{9, 10, 2}, std::vector<int>{12, 3, 45, 1}})
+        EXPECT_EQ(FaceString(FaceVertices(FaceString(v))), FaceString(v));
 }
 
 }  // namespace
