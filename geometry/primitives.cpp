@@ -1,6 +1,7 @@
 // Geometric primitives of the polyhedron analysis: the working ligand table, determinants, sides, angles, face-string sets.
 #include "geometry/primitives.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -146,28 +147,13 @@ bool InFace(const std::string& a1, const std::string& a2, const std::string& a3,
     return CountBlanks(text) == 2;
 }
 
-std::string ExIntersect(const std::string& s1, const std::string& s2) {
-    // Wrapping each number in parentheses keeps 1 from matching inside 11.
-    std::string w1[4], w2[4];
-    for (int i = 0; i < 4; ++i) {
-        w1[i] = '(';
-        w1[i] += GetCol(' ', s1, i);
-        w1[i] += ')';
-        w2[i] = '(';
-        w2[i] += GetCol(' ', s2, i);
-        w2[i] += ')';
-    }
-    std::string shared;
-    for (const auto& a : w1)
-        for (const auto& b : w2)
-            if (a == b) shared += a;
-    std::string result;
-    for (const auto& a : w1)
-        if (shared.find(a) == std::string::npos) result += a + " ";
-    for (const auto& b : w2)
-        if (shared.find(b) == std::string::npos) result += b + " ";
-    if (!result.empty()) result.pop_back();
-    return ElimPara(result);
+std::vector<int> UnsharedVertices(const std::vector<int>& a, const std::vector<int>& b) {
+    std::vector<int> r;
+    for (int x : a)
+        if (std::find(b.begin(), b.end(), x) == b.end()) r.push_back(x);
+    for (int y : b)
+        if (std::find(a.begin(), a.end(), y) == a.end()) r.push_back(y);
+    return r;
 }
 
 }  // namespace quarzel

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/atoms.hpp"
 
@@ -92,7 +93,7 @@ bool InFace(const std::string& a1, const std::string& a2, const std::string& a3,
             const std::string& p1, const std::string& p2, const std::string& p3,
             const std::string& p4);
 
-// For two quadrilateral face strings, the vertices not shared: those of s1, then those of s2.
-std::string ExIntersect(const std::string& s1, const std::string& s2);
+// The vertices of two faces that the other lacks: those of a, then those of b, each in its order.
+std::vector<int> UnsharedVertices(const std::vector<int>& a, const std::vector<int>& b);
 
 }  // namespace quarzel

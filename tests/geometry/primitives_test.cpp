@@ -88,9 +88,11 @@ TEST(SharedEdge, SharedEdgeOrNothing) {
     for (const Case& c : cases) EXPECT_EQ(SharedEdge(c.a, c.b), c.edge) << c.a[0] << " " << c.a[1] << " " << c.a[2];
 }
 
-TEST(ExIntersect, VerticesOffTheSharedEdge) {
-    EXPECT_EQ(ExIntersect("1 2 3 4", "3 4 5 6"), "1 2 5 6");
-    EXPECT_EQ(ExIntersect("1 2 11 12", "11 12 13 14"), "1 2 13 14");  // 11 is not taken for 1
+TEST(UnsharedVertices, VerticesOffTheSharedEdge) {
+    using V = std::vector<int>;
+    EXPECT_EQ(UnsharedVertices({1, 2, 3, 4}, {3, 4, 5, 6}), (V{1, 2, 5, 6}));
+    EXPECT_EQ(UnsharedVertices({1, 2, 11, 12}, {11, 12, 13, 14}), (V{1, 2, 13, 14}));  // 11 is not taken for 1
+    EXPECT_EQ(UnsharedVertices({1, 2, 3, 4}, {4, 3, 2, 1}), V{});  // the same face
 }
 
 TEST(InFace, TriangleInsideQuadrilateral) {
