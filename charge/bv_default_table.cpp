@@ -145,8 +145,6 @@ std::vector<std::string> BuildTable() {
 
 }  // namespace
 
-const std::vector<BVElementParm>& BreseOKeeffeElements() { return kBreseOKeeffe; }
-
 bool BreseOKeeffeR0(const std::string& cation, const std::string& anion, double& r0) {
     const BVElementParm* c = FindElement(cation);
     const BVElementParm* a = FindElement(anion);

@@ -10,6 +10,7 @@
 
 #include "coordination/econ.hpp"
 #include "coordination/ligand_moves.hpp"
+#include "model/rounding.hpp"
 #include "model/text_helpers.hpp"
 
 namespace quarzel {
@@ -24,19 +25,6 @@ std::string_view Bare(const std::string& label) {
     std::string_view v(label);
     if (!v.empty() && v.front() == '*') v.remove_prefix(1);
     return v;
-}
-
-std::string Lower(const std::string& s) {
-    std::string r = s;
-    for (char& ch : r)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return r;
-}
-
-// Case-insensitive text order, exact text breaking ties.
-bool TextLess(const std::string& x, const std::string& y) {
-    const std::string lx = Lower(x), ly = Lower(y);
-    return lx != ly ? lx < ly : x < y;
 }
 
 // Links the bonds of the centres of side ca to the asymmetric-unit records of the other side.
@@ -77,10 +65,12 @@ void FixCentre(TAtoms& r) {
     for (int k = 1; k <= r.Coor; ++k)
         if (std::find(species.begin(), species.end(), r.BondSymbol[k]) == species.end())
             species.push_back(r.BondSymbol[k]);
-    std::sort(species.begin(), species.end(), TextLess);
+    std::sort(species.begin(), species.end(), [](const std::string& x, const std::string& y) {
+        return CaseInsensitiveThenExactLess(x, y);
+    });
 
     struct Entry {
-        double dist;      // the distance as its general number text reads back
+        double dist;      // the distance to 15 significant digits, as the reports' texts have it
         std::string pos;  // the search position as text: equal distances sort "10" before "2"
         int k;
     };
@@ -94,7 +84,7 @@ void FixCentre(TAtoms& r) {
         std::vector<Entry> run;
         for (int k = 1; k <= r.Coor; ++k)
             if (r.BondSymbol[k] == sp)
-                run.push_back({xStrToFloat(xFloatToStr(r.Dist[k])), std::to_string(k), k});
+                run.push_back({RoundTo15Digits(r.Dist[k]), std::to_string(k), k});
         // By distance value rather than by its text, so that 10 Å and beyond also sort right.
         std::sort(run.begin(), run.end(), [](const Entry& x, const Entry& y) {
             return x.dist != y.dist ? x.dist < y.dist : x.pos < y.pos;

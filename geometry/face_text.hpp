@@ -3,18 +3,20 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarzel {
 
-// Ascending case-insensitive text order of the sorted string lists.
+// The text order of the face search's sorted lists (CaseInsensitiveLess).
 bool TextLess(const std::string& a, const std::string& b);
-
-// Sorts a list in text order; with dropDuplicates, texts equal ignoring case occur once.
-void SortTextList(std::vector<std::string>& list, bool dropDuplicates);
 
 // The face string of the given vertex numbers: the numbers in text order, joined by single blanks.
 std::string FaceString(std::initializer_list<int> vertices);
 std::string FaceString(const std::vector<int>& vertices);
+
+// The vertex numbers of a face string, in its order (the one reader of face strings). A text
+// that is not a list of numbers separated by single blanks gives the numbers read before it.
+std::vector<int> FaceVertices(std::string_view face);
 
 }  // namespace quarzel

@@ -6,6 +6,7 @@
 
 #include "model/atoms.hpp"
 #include "model/message_sink.hpp"
+#include "report/results.hpp"
 
 namespace quarzel {
 
@@ -34,7 +35,6 @@ public:
     // Removes the temporary file, if any.
     void Abandon();
 
-    bool IsOpen() const { return fd_ >= 0; }
     const std::string& Error() const { return error_; }
     const std::string& TemporaryPath() const { return tmp_; }
 
@@ -47,11 +47,14 @@ private:
 // Writes bytes to path through an AtomicFile. Returns "" or the failure text.
 std::string WriteFileAtomically(const std::string& path, const std::string& bytes);
 
+// The program's text-file form of lines: a UTF-8 byte-order mark, then every line followed by CR LF.
+std::string BomCrlfText(const std::vector<std::string>& lines);
+
 // Writes lines to path: a UTF-8 byte-order mark, then every line followed by CR LF, through an
 // AtomicFile. Returns false after a message naming the file and the reason when anything fails.
 bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines, MessageSink& sink);
 
-// Writes a report of the given kind (1..8) to its autosave file OutPath + Title + suffix.
-bool AutosaveReport(const Model& m, int kind, const std::vector<std::string>& lines, MessageSink& sink);
+// Writes a report of the given kind to its autosave file OutPath + Title + suffix.
+bool AutosaveReport(const Model& m, ReportKind kind, const std::vector<std::string>& lines, MessageSink& sink);
 
 }  // namespace quarzel

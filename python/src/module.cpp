@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -19,7 +20,7 @@
 
 #include "cli/file_job.hpp"
 #include "cli/file_list.hpp"
-#include "cli/json_export.hpp"
+#include "report/json_export.hpp"
 #include "cli/options.hpp"
 #include "cli/sites.hpp"
 #include "cli/summary_table.hpp"
@@ -65,7 +66,7 @@ struct Result {
     std::string row;
     bool anionView = false;
     bool geometry = false;
-    std::map<int, std::string> reports;  // kind -> text with LF line ends
+    std::map<ReportKind, std::string> reports;  // text with LF line ends
     std::string shapes;                   // the shape table's rows as a JSON array
 };
 
@@ -82,7 +83,7 @@ std::string ShapeRowsJson(const std::vector<ShapeRow>& rows) {
     auto num = [](double v) { return std::isfinite(v) ? J(v) : J(nullptr); };
     J out = J::array();
     for (const ShapeRow& r : rows) {
-        const J shape = cli::ShapeJson(r.shape);
+        const J shape = ShapeJson(r.shape);
         J row;
         row["structure"] = r.structure;
         row["kind"] = r.cation ? "cation" : "anion";
@@ -98,7 +99,7 @@ std::string ShapeRowsJson(const std::vector<ShapeRow>& rows) {
         row["measures"] = shape["measures"];
         out.push_back(std::move(row));
     }
-    return cli::JsonText(out);
+    return JsonText(out);
 }
 
 // Reads the structure's text into a fresh model; false with the reader's message in sink.
@@ -171,20 +172,19 @@ std::string Compute(Result& r) {
     std::string error = cli::CalculateRead(m, r.options, sink, seen, outcome);
     if (!error.empty()) return error;
     r.anionView = !m.ShowCations;
-    const int first = r.anionView ? 3 : 1;
     r.reports.clear();
-    for (int kind : {first, first + 1}) {
-        ReportLines lines = LoadResults(m, kind, sink);
+    for (bool detailed : {true, false}) {
+        const ReportKind kind = MakeReportKind(false, r.anionView, detailed);
         std::string text;
-        for (const auto& l : lines) text += l + "\n";
+        for (const auto& l : LoadResults(m, kind, sink)) text += l + "\n";
         r.reports[kind] = std::move(text);
     }
     if (r.options.geometry) {
         if (!RunPolyhedronGeometry(m, sink)) return LastOr(sink, seen, "The polyhedron geometry failed.");
-        for (int kind : {first + 4, first + 5}) {
-            ReportLines lines = LoadResults(m, kind, sink);
+        for (bool detailed : {true, false}) {
+            const ReportKind kind = MakeReportKind(true, r.anionView, detailed);
             std::string text;
-            for (const auto& l : lines) text += l + "\n";
+            for (const auto& l : LoadResults(m, kind, sink)) text += l + "\n";
             r.reports[kind] = std::move(text);
         }
     }
@@ -198,7 +198,7 @@ std::string Compute(Result& r) {
     // The shapes are always part of a Python result (quarzel-cli gives them with --shapes).
     const std::vector<ShapeRow> shapes = ShapeRows(m);
     r.shapes = ShapeRowsJson(shapes);
-    r.json = cli::JsonText(cli::StructureJson(m, r.geometry, &shapes));
+    r.json = JsonText(StructureJson(m, r.geometry, &shapes));
     return "";
 }
 
@@ -230,15 +230,16 @@ void RunGeometry(Result& r) {
 }
 
 // Report kind 1..8 as text with LF line ends, each line ended: the lines of the report file.
-std::string Report(Result& r, int kind) {
-    if (kind < 1 || kind > 8) throw py::value_error("Report kind must be 1 to 8.");
-    const bool kindAnion = kind == 3 || kind == 4 || kind == 7 || kind == 8;
+std::string Report(Result& r, int number) {
+    const std::optional<ReportKind> kind = ReportKindFromNumber(number);
+    if (!kind) throw py::value_error("Report kind must be 1 to 8.");
+    const bool kindAnion = IsAnionCentred(*kind);
     if (kindAnion != r.anionView)
-        throw py::value_error("Report kind " + std::to_string(kind) + " belongs to the " +
+        throw py::value_error("Report kind " + std::to_string(number) + " belongs to the " +
                               (kindAnion ? "anion" : "cation") + "-centred view; this result was calculated in the " +
                               (r.anionView ? "anion" : "cation") + "-centred view.");
-    if (kind >= 5) RunGeometry(r);
-    return r.reports.at(kind);
+    if (IsGeometryReport(*kind)) RunGeometry(r);
+    return r.reports.at(*kind);
 }
 
 // One file as quarzel-cli runs it in a batch with --shapes: the --table row as JSON text (the
@@ -293,7 +294,7 @@ PYBIND11_MODULE(_quarzel, mod) {
     mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     mod.attr("__version__") = QUARZEL_VERSION;
-    mod.attr("json_schema_version") = cli::kJsonSchemaVersion;
+    mod.attr("json_schema_version") = quarzel::kJsonSchemaVersion;
 
     py::class_<PyStructure, std::shared_ptr<PyStructure>>(mod, "Structure")
         .def_property_readonly("title", [](const PyStructure& s) { return s.title; })
@@ -338,7 +339,7 @@ PYBIND11_MODULE(_quarzel, mod) {
             py::gil_scoped_release release;
             p = quarzel::AnalyseShape(centre, ligands);
         }
-        return cli::JsonText(cli::ShapeJson(p));
+        return quarzel::JsonText(quarzel::ShapeJson(p));
     }, py::arg("centre"), py::arg("ligands"));
     mod.def("reference_shapes", [] {
         std::vector<std::tuple<std::string, std::string, std::vector<quarzel::ShapePoint>>> out;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <iomanip>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ Site At(const std::string& label, const std::string& species, double x, double y
 
 TEST(CalcDistance, HexagonalCellUsesTheCellAngle) {
     Model m = MakeModel(3, 3, 5, {}, {});
-    m.rgamma = 120 * std::acos(-1.0) / 180;
+    m.rgamma = 120 * std::numbers::pi / 180;
     // By hand: d² = 9 + 9 + 2·3·3·cos(120°)·(±1)
     EXPECT_NEAR(CalcDistance(m, 0, 0, 0, 1, 1, 0), 3.0, 1e-12);
     EXPECT_NEAR(CalcDistance(m, 0, 0, 0, 1, -1, 0), std::sqrt(27.0), 1e-12);
@@ -300,7 +301,7 @@ TEST(GetDistances, ImpossiblePolyhedraAndTheirMessages) {
 TEST(GetDistances, MoreThanFiftyLigandsIsTooHighAndStoresFifty) {
     // 60 oxygens on three rings of 20 around Ti1, 2.0 to 3.0 Å away.
     std::vector<Site> anions;
-    const double pi = std::acos(-1.0);
+    const double pi = std::numbers::pi;
     for (int i = 0; i < 60; ++i) {
         const double r = 2.0 + 0.5 * (i / 20), t = 2 * pi * (i % 20) / 20;
         anions.push_back(At("O" + std::to_string(i + 1), "(O)", 10 + r * std::cos(t),
@@ -427,9 +428,9 @@ TEST(GetDistances, LargeCellMatchesTheExhaustiveSearch) {
                 else anions.push_back({"Cl" + n, "(Cl)", x, y, z, -1});
             }
     Model m = test::MakeModel(16.5, 17.0, 16.0, cations, anions, 3.3);
-    m.ralpha = 85 * std::acos(-1.0) / 180;
-    m.rbeta = 95 * std::acos(-1.0) / 180;
-    m.rgamma = 88 * std::acos(-1.0) / 180;
+    m.ralpha = 85 * std::numbers::pi / 180;
+    m.rbeta = 95 * std::numbers::pi / 180;
+    m.rgamma = 88 * std::numbers::pi / 180;
     RecordingSink sink;
     ASSERT_TRUE(GetDistances(m, sink)) << (sink.messages.empty() ? "" : sink.messages.back());
 
@@ -501,9 +502,9 @@ TEST(GetDistances, CellListMatchesTheExhaustiveSearchUnderEveryOption) {
         cations.insert(cations.end(), genCations.begin(), genCations.end());
         anions.insert(anions.end(), genAnions.begin(), genAnions.end());
         Model m = test::MakeModel(16.5, 17.0, 16.0, cations, anions, 3.3);
-        m.ralpha = 85 * std::acos(-1.0) / 180;
-        m.rbeta = 95 * std::acos(-1.0) / 180;
-        m.rgamma = 88 * std::acos(-1.0) / 180;
+        m.ralpha = 85 * std::numbers::pi / 180;
+        m.rbeta = 95 * std::numbers::pi / 180;
+        m.rgamma = 88 * std::numbers::pi / 180;
         m.TotACLength = m.AClength + m.GACLength;
         m.TotAALength = m.AAlength + m.GAALength;
         // Whether the option bonds a centre to a ligand at distance d (centre, cation, anion, d).

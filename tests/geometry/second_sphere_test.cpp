@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ Model CubicCell(double a) {
     Model m;
     m.va = m.vb = m.vc = a;
     m.valpha = m.vbeta = m.vgamma = 90;
-    m.ralpha = m.rbeta = m.rgamma = std::acos(-1.0) / 2;
+    m.ralpha = m.rbeta = m.rgamma = std::numbers::pi / 2;
     return m;
 }
 
@@ -101,7 +102,7 @@ TEST(SecondSphere, TriclinicCell_SkippingFarTranslationsLosesNoNeighbour) {
     // by the plain triclinic metric over all 27 translations.
     Model m;
     m.va = 4.1, m.vb = 4.7, m.vc = 5.3;
-    const double deg = std::acos(-1.0) / 180;
+    const double deg = std::numbers::pi / 180;
     m.ralpha = 70 * deg, m.rbeta = 100 * deg, m.rgamma = 115 * deg;
     const double pos[4][3] = {{0.1, 0.2, 0.3}, {0.9, 0.05, 0.7}, {0.45, 0.6, 0.95}, {0.7, 0.85, 0.1}};
     for (int i = 0; i < 4; ++i) AddAtom(m, 1, "M" + std::to_string(i + 1), pos[i][0], pos[i][1], pos[i][2]);
@@ -134,7 +135,7 @@ TEST(SecondSphere, TriclinicCell_SkippingFarTranslationsLosesNoNeighbour) {
 TEST(SecondSphere, LargeShearedCell_CellListMatchesTheExhaustiveSearch) {
     Model m;
     m.va = 27, m.vb = 25, m.vc = 29;
-    const double deg = std::acos(-1.0) / 180;
+    const double deg = std::numbers::pi / 180;
     m.ralpha = 80 * deg, m.rbeta = 104 * deg, m.rgamma = 97 * deg;
     unsigned seed = 99;
     auto next = [&seed] {
