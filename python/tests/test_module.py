@@ -1,6 +1,9 @@
 """The quarzel module against quarzel-cli: same documents, reports, messages."""
 
 import copy
+import json
+import os
+import re
 import threading
 
 import numpy
@@ -171,6 +174,56 @@ def test_failed_calculation_raises_calculation_error():
     s = quarzel.read(next(p for p in EXAMPLES if p.stem == "rutile"))
     with pytest.raises(quarzel.CalculationError, match="Maximum coordination radius too low"):
         quarzel.calculate(s, max_radius=0.5)
+
+
+def cli_failure(tmp_path, path, *args):
+    """The message of quarzel-cli's --table row for a file that fails: that of the failing step."""
+    rows = tmp_path / "rows.jsonl"
+    r = run_cli("-q", "--table", rows, *args, path, cwd=tmp_path)
+    assert r.returncode == 1, r.stderr
+    row = json.loads(rows.read_text(encoding="utf-8").splitlines()[0])
+    assert row["status"] == "error"
+    return row["message"]
+
+
+def test_failing_file_raises_the_message_of_the_reading_step(tmp_path):
+    bad = tmp_path / "bad.cif"
+    bad.write_text("data_x\n_cell_length_a ?\n", encoding="utf-8")
+    pipe = tmp_path / "pipe.cif"
+    os.mkfifo(pipe)  # refused by the step before it is opened for reading (it would block)
+    for path in (bad, pipe):
+        with pytest.raises(quarzel.ReadError) as e:
+            quarzel.read(path)
+        assert str(e.value) == cli_failure(tmp_path, path)
+    assert str(e.value) == f"{pipe} is not a regular file."
+    folder = tmp_path / "folder"
+    folder.mkdir()
+    with pytest.raises(quarzel.ReadError, match="^" + str(folder) + " is not a regular file\\.$"):
+        quarzel.read(folder)
+
+
+# A calculation stopped in the distance search of the thresholds (bond-type, polyhedron) or in
+# the calculation itself; a reader's notice before it is a warning, not the message.
+CALC_FAILURES = [
+    ({"max_radius": 0.5}, ["--max-radius", "0.5"]),
+    ({"max_radius": 0.5, "view": "anion"}, ["--max-radius", "0.5", "--view", "anion"]),
+    ({"max_radius": 0.5, "threshold_mode": "bond-type"}, ["--max-radius", "0.5", "--threshold-mode", "bond-type"]),
+    ({"max_radius": 0.5, "threshold_mode": "polyhedron"}, ["--max-radius", "0.5", "--threshold-mode", "polyhedron"]),
+]
+
+
+@pytest.mark.parametrize("kwargs,args", CALC_FAILURES, ids=[str(k) for k, _ in CALC_FAILURES])
+def test_failing_calculation_raises_the_message_of_its_step(kwargs, args, tmp_path):
+    path = next(p for p in EXAMPLES if p.stem == "rutile")
+    expected = cli_failure(tmp_path, path, *args)
+    # Without its operator loop the file is read from its space-group symbol, with a notice.
+    text = path.read_text(encoding="utf-8")
+    noticed = quarzel.read(re.sub(r"loop_\n_space_group_symop_id\n.*?\n\n", "", text, flags=re.S), name="rutile")
+    assert noticed.warnings and expected not in noticed.warnings
+    for structure in (quarzel.read(path), noticed):
+        with pytest.raises(quarzel.CalculationError) as e:
+            quarzel.calculate(structure, **kwargs)
+        assert str(e.value) == expected
 
 
 @pytest.mark.parametrize("view", ["cation", "anion"])
