@@ -24,19 +24,37 @@ import strip_oxidation  # noqa: E402
 
 
 elements = {}  # label -> element of the last file read
+multiplicity = {}  # label -> positions in the cell, of the last file read
+
+
+def site_multiplicities(site_table, labels):
+    """Multiplicity per label from the --sites table (rows of the asymmetric unit; a mixed site
+    "Fe1-Mg1" gives its multiplicity to each of its labels)."""
+    out = {}
+    for line in site_table.splitlines():
+        cols = line.split()
+        if len(cols) < 5 or not cols[0].isdigit() or cols[1].startswith("*"):
+            continue
+        try:
+            mult = int(cols[4])
+        except ValueError:
+            continue
+        for label in ([cols[1]] if cols[1] in labels else cols[1].split("-")):
+            out[label] = mult
+    return out
 
 
 def states(cli, path, extra, bvparm):
     with tempfile.TemporaryDirectory() as tmp:
         table = os.path.join(tmp, "t.jsonl")
-        cmd = [cli, "-q", "--sites", "--default-occupancy", "--table", table] + extra + ([f"--bvparm={bvparm}"] if bvparm else []) + [path]
-        cmd = [c for c in cmd if not c.startswith("--bvparm=")] + (["--bvparm", bvparm] if bvparm else [])
-        subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        cmd = [cli, "--sites", "--default-occupancy", "--table", table] + extra + (["--bvparm", bvparm] if bvparm else []) + [path]
+        out = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, encoding="utf-8", errors="replace").stdout
         row = json.loads(open(table, encoding="utf-8").readline())
     if row["status"] != "ok":
         return None, row["message"]
     for o in row["oxidation_states"]:
         elements[o["label"]] = o["element"]
+    multiplicity.update(site_multiplicities(out.split("Atoms", 1)[-1], {o["label"] for o in row["oxidation_states"]}))
     return {o["label"]: o["state"] for o in row["oxidation_states"]}, ""
 
 
@@ -97,6 +115,11 @@ def main():
             ok = sum(1 for k, v in known.items() if found and k in found and round(found[k]) == round(v))
             total["sites"] += n
             total["quarzel"] += ok
+            right = [k for k, v in known.items() if found and k in found and round(found[k]) == round(v)]
+            total["positions"] += sum(multiplicity.get(k, 0) for k in known)
+            total["quarzel positions"] += sum(multiplicity.get(k, 0) for k in right)
+            # A state the file gives as a mean valence (YBa2Cu3O6.9: Cu 2.27) has no integer equal.
+            total["non-integer"] += sum(1 for v in known.values() if abs(v - round(v)) > 1e-6)
             line = f"{os.path.basename(path)}: quarzel {ok}/{n}"
             if ok < n:
                 line += " (" + (fmsg if not found else ", ".join(
@@ -111,8 +134,10 @@ def main():
                 total["pymatgen positions"] += pn
                 line += f"; pymatgen {pok}/{pn} positions" + (f" ({pmsg})" if pmsg else "")
             print(line, flush=True)
-    print(f"sites: {total['sites']}, quarzel right: {total['quarzel']} "
-          f"({100.0 * total['quarzel'] / max(total['sites'], 1):.1f} %)" +
+    print(f"sites: {total['sites']} ({total['non-integer']} with a non-integer state in the file), "
+          f"quarzel right: {total['quarzel']} "
+          f"({100.0 * total['quarzel'] / max(total['sites'], 1):.1f} %); cell positions: {total['positions']}, "
+          f"right: {total['quarzel positions']} ({100.0 * total['quarzel positions'] / max(total['positions'], 1):.1f} %)" +
           (f"; pymatgen BVAnalyzer: positions {total['pymatgen positions']}, right: {total['pymatgen']} "
            f"({100.0 * total['pymatgen'] / max(total['pymatgen positions'], 1):.1f} %)" if a.pymatgen else ""))
 

@@ -30,13 +30,13 @@ struct ElementData {
 // electronegativities (CRC Handbook).
 const std::vector<ElementData>& Elements() {
     static const std::vector<ElementData> table = {
-        {"H", 2.20, {1, -1}},     {"D", 2.20, {1, -1}},     {"Li", 0.98, {1}},        {"Be", 1.57, {2}},
+        {"H", 2.20, {1, -1}},     {"Li", 0.98, {1}},        {"Be", 1.57, {2}},
         {"B", 2.04, {3}},         {"C", 2.55, {4, -4}},     {"N", 3.04, {-3, 5, 3}},  {"O", 3.44, {-2}},
         {"F", 3.98, {-1}},        {"Na", 0.93, {1}},        {"Mg", 1.31, {2}},        {"Al", 1.61, {3}},
         {"Si", 1.90, {4, -4}},    {"P", 2.19, {5, 3, -3}},  {"S", 2.58, {-2, 6, 4, -1}},
         {"Cl", 3.16, {-1, 7, 5}}, {"K", 0.82, {1}},         {"Ca", 1.00, {2}},        {"Sc", 1.36, {3}},
         {"Ti", 1.54, {4, 3, 2}},     {"V", 1.63, {5, 4, 3, 2}},   {"Cr", 1.66, {3, 6, 2}},  {"Mn", 1.55, {2, 3, 4, 7}},
-        {"Fe", 1.83, {2, 3}},     {"Co", 1.88, {2, 3}},     {"Ni", 1.91, {2, 3}},     {"Cu", 1.90, {2, 1}},
+        {"Fe", 1.83, {2, 3}},     {"Co", 1.88, {2, 3}},     {"Ni", 1.91, {2, 3}},     {"Cu", 1.90, {2, 1, 3}},
         {"Zn", 1.65, {2}},        {"Ga", 1.81, {3}},        {"Ge", 2.01, {4, 2}},     {"As", 2.18, {5, 3, -3}},
         {"Se", 2.55, {-2, 4, 6}}, {"Br", 2.96, {-1, 5}},    {"Rb", 0.82, {1}},        {"Sr", 0.95, {2}},
         {"Y", 1.22, {3}},         {"Zr", 1.33, {4}},        {"Nb", 1.60, {5, 4, 3, 2}},     {"Mo", 2.16, {6, 4}},
@@ -302,16 +302,24 @@ std::vector<Candidate> BestCations(Problem& p, const std::vector<int>& fixed, co
     auto stateOf = [&](std::size_t j) { return fixed[j]; };
     for (std::size_t u = 0; u < unknown.size(); ++u) {
         const std::size_t i = unknown[u];
+        std::vector<int> unfitted;  // candidates without bond-valence parameters
         for (int v : CommonOxidationStates(p.sp[i].element)) {
             if (v <= 0) continue;
             double s = 0;
             if (!Bvs(p, i, v, stateOf, s)) {
-                error = "no bond-valence parameters for " + p.sp[i].element + StateText(v);
+                unfitted.push_back(v);
                 continue;
             }
             options[u].push_back({v, p.weight[i] * (s - v) * (s - v)});
         }
-        if (options[u].empty()) return {};
+        // A cation none of whose states has parameters: the bond valences say nothing about it,
+        // so neutrality alone chooses (and a tie is refused as any other).
+        if (options[u].empty())
+            for (int v : unfitted) options[u].push_back({v, 0.0});
+        if (options[u].empty()) {
+            error = "no common positive oxidation state is known for " + p.sp[i].element;
+            return {};
+        }
     }
     std::vector<std::map<long, std::vector<Entry>>> layers(unknown.size() + 1);
     layers[0][fixedSum] = {{0, 0, 0, 0}};
@@ -377,6 +385,76 @@ std::vector<int> Canonical(const std::vector<OxidationSpecies>& sp, std::vector<
         for (std::size_t k = 0; k < group.size(); ++k) states[group[k]] = g[k];
     }
     return states;
+}
+
+// Partially occupied positions of one element closer than this are one site split in two (Å):
+// they cannot both be occupied, so their occupancies add up (the program's split distance).
+constexpr double kSplitDistance = 0.8;
+
+// The charge, in thousandths, that the vacant part of every position of the cell would carry:
+// Σ multiplicity × (1 − occupancy of the site) × |most common state| of its element, where the
+// site's occupancy adds the rows at the position and the split partners within kSplitDistance.
+long VacancyCharge(const std::vector<OxidationSpecies>& sp, const std::vector<int>& multiplicity,
+                   const std::vector<std::vector<Neighbour>>& nb) {
+    auto samePlace = [&](std::size_t i, std::size_t j) {
+        return std::fabs(sp[j].x - sp[i].x) < 1e-4 && std::fabs(sp[j].y - sp[i].y) < 1e-4 && std::fabs(sp[j].z - sp[i].z) < 1e-4;
+    };
+    double charge = 0;
+    std::vector<bool> done(sp.size(), false);
+    for (std::size_t i = 0; i < sp.size(); ++i) {
+        if (done[i]) continue;
+        double occupancy = 0;
+        int state = 0;
+        std::set<std::string> elements;
+        for (std::size_t j = i; j < sp.size(); ++j) {
+            if (!samePlace(i, j)) continue;
+            done[j] = true;
+            occupancy += sp[j].occupancy;
+            elements.insert(sp[j].element);
+            const std::vector<int>& states = CommonOxidationStates(sp[j].element);
+            const int q = sp[j].known ? static_cast<int>(std::lround(std::fabs(sp[j].charge)))
+                                      : (states.empty() ? 0 : std::abs(states.front()));
+            state = std::max(state, q);
+        }
+        if (occupancy >= 1) continue;
+        std::set<std::size_t> partners;
+        for (const Neighbour& n : nb[i]) {
+            if (n.distance <= kSplitDistance && !samePlace(i, n.species) && sp[n.species].occupancy < 1 &&
+                elements.count(sp[n.species].element) != 0 && partners.insert(n.species).second)
+                occupancy += sp[n.species].occupancy;
+        }
+        if (occupancy < 1) charge += multiplicity[i] * (1 - occupancy) * state;
+    }
+    return std::lround(1000 * charge);
+}
+
+// Bond-valence sums of two sites of one element differ by less than this for no reason (v.u.).
+constexpr double kBvsNoise = 0.1;
+
+// Empty, or why the best assignment is not chemistry: two sites of one element whose states run
+// against their bond-valence sums (the higher state on the site with the clearly lower sum).
+// Neutrality forces this when a site holds a valence between two integers on average, as the
+// octahedral site of magnetite written as one Fe row (2.5+): integer states cannot say it.
+std::string InvertedStates(Problem& p, const std::vector<std::size_t>& unknown, const std::vector<int>& states) {
+    auto stateOf = [&](std::size_t j) { return states[j]; };
+    std::vector<double> bvs(p.sp.size(), -1);
+    for (std::size_t i : unknown) {
+        double s = 0;
+        if (states[i] > 0 && Bvs(p, i, states[i], stateOf, s)) bvs[i] = s;
+    }
+    for (std::size_t i : unknown) {
+        for (std::size_t j : unknown) {
+            const OxidationSpecies& a = p.sp[i];
+            const OxidationSpecies& b = p.sp[j];
+            if (a.element != b.element || bvs[i] < 0 || bvs[j] < 0 || states[i] >= states[j]) continue;
+            if (std::fabs(a.x - b.x) < 1e-4 && std::fabs(a.y - b.y) < 1e-4 && std::fabs(a.z - b.z) < 1e-4) continue;
+            if (bvs[i] - bvs[j] <= kBvsNoise) continue;
+            return "neutrality needs " + a.label + " " + StateText(states[i]) + " and " + b.label + " " +
+                   StateText(states[j]) + ", against their bond-valence sums " + FF("0.00", bvs[i]) + " and " +
+                   FF("0.00", bvs[j]) + " (a valence shared within a site cannot be written as integer states).";
+        }
+    }
+    return "";
 }
 
 std::string Describe(const std::vector<OxidationSpecies>& sp, const std::vector<int>& states, const std::vector<int>& other) {
@@ -469,58 +547,68 @@ OxidationResult AssignOxidationStates(const std::vector<OxidationSpecies>& speci
     }
     Candidate best, second;
     std::string bvError;
-    for (std::size_t k = 1; k < all.size(); ++k) {
-        // Anion elements: all[0..k-1]; each needs a negative common state.
-        std::vector<std::vector<int>> anionStates(k);
-        bool possible = true;
-        for (std::size_t a = 0; a < k; ++a) {
-            for (int v : CommonOxidationStates(all[a]))
-                if (v < 0) anionStates[a].push_back(v);
-            if (anionStates[a].empty()) possible = false;
-        }
-        if (!possible) break;
-        // Every combination of one state per anion element.
-        std::vector<std::size_t> pick(k, 0);
-        while (true) {
-            std::vector<int> fixed = result.states;
-            std::vector<std::size_t> unknownCations;
-            bool roleClash = false;
-            for (std::size_t i : unknownAll) {
-                const auto it = std::find(all.begin(), all.begin() + static_cast<long>(k), species[i].element);
-                if (it != all.begin() + static_cast<long>(k)) {
-                    fixed[i] = anionStates[static_cast<std::size_t>(it - all.begin())][pick[static_cast<std::size_t>(it - all.begin())]];
-                } else {
-                    unknownCations.push_back(i);
-                    bool positive = false;
-                    for (int v : CommonOxidationStates(species[i].element)) positive = positive || v > 0;
-                    roleClash = roleClash || !positive;
-                }
+    auto search = [&](long limit) {
+        for (std::size_t k = 1; k < all.size(); ++k) {
+            // Anion elements: all[0..k-1]; each needs a negative common state.
+            std::vector<std::vector<int>> anionStates(k);
+            bool possible = true;
+            for (std::size_t a = 0; a < k; ++a) {
+                for (int v : CommonOxidationStates(all[a]))
+                    if (v < 0) anionStates[a].push_back(v);
+                if (anionStates[a].empty()) possible = false;
             }
-            if (!roleClash) {
-                std::vector<Candidate> found = BestCations(p, fixed, unknownCations, tolerance, bvError);
-                for (Candidate& c : found) {
-                    c.states = Canonical(species, c.states);
-                    // The anions' fit with the cations' states found.
-                    for (std::size_t i : unknownAll) {
-                        if (c.states[i] >= 0) continue;
-                        double s = 0;
-                        auto stateOf = [&](std::size_t j) { return c.states[j]; };
-                        if (Bvs(p, i, c.states[i], stateOf, s)) c.cost += p.weight[i] * (s + c.states[i]) * (s + c.states[i]);
-                    }
-                    if (c.states == best.states) {
-                        best.cost = std::min(best.cost, c.cost);
-                    } else if (c.cost < best.cost) {
-                        second = std::move(best);
-                        best = std::move(c);
-                    } else if (c.cost < second.cost && c.states != second.states) {
-                        second = std::move(c);
+            if (!possible) break;
+            // Every combination of one state per anion element.
+            std::vector<std::size_t> pick(k, 0);
+            while (true) {
+                std::vector<int> fixed = result.states;
+                std::vector<std::size_t> unknownCations;
+                bool roleClash = false;
+                for (std::size_t i : unknownAll) {
+                    const auto it = std::find(all.begin(), all.begin() + static_cast<long>(k), species[i].element);
+                    if (it != all.begin() + static_cast<long>(k)) {
+                        fixed[i] = anionStates[static_cast<std::size_t>(it - all.begin())][pick[static_cast<std::size_t>(it - all.begin())]];
+                    } else {
+                        unknownCations.push_back(i);
+                        bool positive = false;
+                        for (int v : CommonOxidationStates(species[i].element)) positive = positive || v > 0;
+                        roleClash = roleClash || !positive;
                     }
                 }
+                if (!roleClash) {
+                    std::vector<Candidate> found = BestCations(p, fixed, unknownCations, limit, bvError);
+                    for (Candidate& c : found) {
+                        c.states = Canonical(species, c.states);
+                        // The anions' fit with the cations' states found.
+                        for (std::size_t i : unknownAll) {
+                            if (c.states[i] >= 0) continue;
+                            double s = 0;
+                            auto stateOf = [&](std::size_t j) { return c.states[j]; };
+                            if (Bvs(p, i, c.states[i], stateOf, s)) c.cost += p.weight[i] * (s + c.states[i]) * (s + c.states[i]);
+                        }
+                        if (c.states == best.states) {
+                            best.cost = std::min(best.cost, c.cost);
+                        } else if (c.cost < best.cost) {
+                            second = std::move(best);
+                            best = std::move(c);
+                        } else if (c.cost < second.cost && c.states != second.states) {
+                            second = std::move(c);
+                        }
+                    }
+                }
+                std::size_t a = 0;
+                while (a < k && ++pick[a] == anionStates[a].size()) pick[a++] = 0;
+                if (a == k) break;
             }
-            std::size_t a = 0;
-            while (a < k && ++pick[a] == anionStates[a].size()) pick[a++] = 0;
-            if (a == k) break;
         }
+    };
+    search(tolerance);
+    // A cell with vacancies (an O site of occupancy 0.91, as in YBa2Cu3O6.9) may have no exactly
+    // neutral assignment of integer states. Then the charge that the vacant part of the positions
+    // would carry is allowed as imbalance, and the bond valences choose within it.
+    if (best.states.empty()) {
+        const long slack = VacancyCharge(species, multiplicity, nb);
+        if (slack > 0) search(tolerance + slack);
     }
     if (best.states.empty()) {
         result.message = failed + (bvError.empty() ? "no combination of common oxidation states keeps the cell neutral."
@@ -529,6 +617,10 @@ OxidationResult AssignOxidationStates(const std::vector<OxidationSpecies>& speci
     }
     if (!second.states.empty() && second.cost - best.cost <= 1e-6 + 1e-3 * best.cost) {
         result.message = failed + "two assignments fit equally well (" + Describe(species, best.states, second.states) + ").";
+        return result;
+    }
+    if (const std::string inverted = InvertedStates(p, unknownAll, best.states); !inverted.empty()) {
+        result.message = failed + inverted;
         return result;
     }
     result.ok = true;

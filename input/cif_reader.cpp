@@ -152,6 +152,32 @@ std::string ShaveChars(const std::string& s) {
     return s.substr(begin, end - begin);
 }
 
+// The element symbol at the front of a site label that is not an element symbol as a whole,
+// when the rest is a site tag: "FeM1" and "FeT" give Fe, "OW2" and "O-h1" give O. Empty when
+// the front is no element symbol, when the symbol runs on in lower case ("Wat", "Ob1") or when
+// the rest names a second element ("Ti-Mg"): such labels stay unread.
+std::string LeadingElement(const std::string& label) {
+    auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    if (label.empty() || !upper(label[0])) return "";
+    const std::size_t n = label.size() > 1 && lower(label[1]) ? 2 : 1;
+    const std::string symbol = label.substr(0, n);
+    if (!ValidSymbol(symbol) || (label.size() > n && lower(label[n]))) return "";
+    for (std::size_t i = n; i + 1 < label.size(); ++i) {
+        if (upper(label[i]) && lower(label[i + 1])) return "";
+    }
+    return symbol;
+}
+
+// The first entries of a list for a notice: "a, b, c" or "a, ..., h and 12 more".
+std::string Listed(const std::vector<std::string>& items) {
+    constexpr std::size_t kShown = 8;
+    std::string s;
+    for (std::size_t i = 0; i < items.size() && i < kShown; ++i) s += (i ? ", " : "") + items[i];
+    if (items.size() > kShown) s += " and " + std::to_string(items.size() - kShown) + " more";
+    return s;
+}
+
 // Sign and digits of a charge-bearing token; false when no charge can be read from it.
 bool ReadCharge(const std::string& token, std::string& sgn, std::string& charge, double& magnitude) {
     try {
@@ -349,7 +375,7 @@ private:
             const std::string row = ElimEndBlanks(Line(k));
             if (row.empty() || !isNumber(row)) break;
             const std::string symbol = GetSymbol(Col(row, 0));
-            if (!ValidSymbol(symbol)) Stop(symbol + kMsgNotValidSymbol);
+            if (!ValidSymbol(symbol) && symbol != "D") Stop(symbol + kMsgNotValidSymbol);  // D: deuterium
             std::string sgn, charge;
             double magnitude = 0;
             if (!ReadCharge(Col(row, 1), sgn, charge, magnitude)) Stop(kMsgChargeError);
@@ -397,7 +423,8 @@ private:
         std::vector<std::string> raw;
         for (; k < lines_.size(); ++k) {
             const std::string line = Line(k);
-            if (line.empty() || !Contains(line, ".")) break;
+            // A tag line after the loop ("_refine_ls_R_factor_all 0.022") is no row, even with a ".".
+            if (line.empty() || !Contains(line, ".") || line[0] == '_') break;
             if (raw.size() >= limits_.maxLoopRows) Stop(LoopTooLong("_atom_site"));
             raw.push_back(StripEsd(line));
         }
@@ -421,6 +448,8 @@ private:
             for (std::size_t i : rowsAt[pos]) grouped.push_back(ordered[i]);
         }
         for (const std::string& r : grouped) SiteRowFrom(RepTabs(r));
+        if (!fromLabel_.empty()) sink_.Message(kMsgSymbolsFromLabels + Listed(fromLabel_) + ".");
+        if (!deuterium_.empty()) sink_.Message(kMsgDeuterium + Listed(deuterium_) + ".");
 
         // Cations first, each kind in reader order: the loaders expect this order, and a file
         // that lists anions before cations (charges from _atom_type) would otherwise lose sites.
@@ -453,8 +482,17 @@ private:
         // Without a type-symbol column the symbol comes from the label, wherever the label
         // column stands (not from the row's first column, which may hold a coordinate).
         const std::string typeText = RowCol(cifline, col_[kTagType] >= 0 ? col_[kTagType] : col_[kTagLabel]);
-        const std::string symbol = GetSymbol(typeText);
-        if (!ValidSymbol(symbol)) Stop(symbol + kMsgNotValidSymbol);
+        std::string symbol = GetSymbol(typeText);
+        if (!ValidSymbol(symbol)) {
+            // Two readings of symbols that are no element symbols as they stand: a label that
+            // starts with an element symbol followed by a site tag ("FeM1", "OW2", "O-h1"), when
+            // the file gives no type symbol; and the type symbol D, deuterium, which is hydrogen.
+            const std::string element = col_[kTagType] < 0 ? LeadingElement(typeText) : symbol == "D" ? "H" : "";
+            if (element.empty()) Stop(symbol + kMsgNotValidSymbol);
+            (col_[kTagType] < 0 ? fromLabel_ : deuterium_)
+                .push_back(row[kColLabel] + (col_[kTagType] < 0 ? " " + element : ""));
+            symbol = element;
+        }
         row[kColSymbol] = row[kColPopulation] = row[kColRo] = symbol;
 
         row[kColX] = Coordinate(StripEsd(RowCol(cifline, col_[kTagX])), row[kColLabel]);
@@ -595,6 +633,8 @@ private:
         return false;
     }
     std::vector<std::string> memo_;  // the cleaned lines of the _atom_type loop
+    std::vector<std::string> fromLabel_;  // "FeM1 Fe", "OW1 O": elements read from the front of labels
+    std::vector<std::string> deuterium_;  // labels of the rows whose type symbol is D
     int col_[kTagCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 

@@ -28,6 +28,9 @@ inline constexpr const char* kMsgOperatorsGenerated = "Symmetry operators genera
 // Messages of this program's own choosing for what the table above does not cover.
 inline constexpr const char* kMsgNoAtomSiteLoop = "Missing _atom_site section in the file.";
 inline constexpr const char* kMsgNoSites = "No atom sites found in the _atom_site section.";
+// Notices of symbols read as elements (+ the rows and ".").
+inline constexpr const char* kMsgSymbolsFromLabels = "Elements read from the front of the site labels: ";  // "FeM1 Fe, OW1 O"
+inline constexpr const char* kMsgDeuterium = "Deuterium (type symbol D) read as hydrogen: ";              // "D1, D2"
 inline constexpr const char* kMsgCannotOpen = "Cannot read the file ";  // + path + "."
 inline constexpr const char* kMsgNotRegular = " is not a regular file.";  // after the path
 

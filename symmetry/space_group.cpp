@@ -14,15 +14,27 @@ namespace {
 
 const std::string kTypoQuote = "\xE2\x80\x99";
 
+// The value without surrounding blanks and without the quotes that enclose it. A quote inside
+// stays: the Hall symbol '-P 3 2"' ends with a double prime, which is part of the symbol.
 std::string Trimmed(std::string s) {
     for (const std::string& q : {std::string("\xE2\x80\x98"), kTypoQuote}) {
         for (std::size_t p; (p = s.find(q)) != std::string::npos;) s.erase(p, q.size());
     }
-    auto blank = [](unsigned char c) { return std::isspace(c) || c == '\'' || c == '"'; };
-    while (!s.empty() && blank(static_cast<unsigned char>(s.back()))) s.pop_back();
-    std::size_t b = 0;
-    while (b < s.size() && blank(static_cast<unsigned char>(s[b]))) ++b;
-    return s.substr(b);
+    auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+    auto strip = [&] {
+        while (!s.empty() && blank(static_cast<unsigned char>(s.back()))) s.pop_back();
+        std::size_t b = 0;
+        while (b < s.size() && blank(static_cast<unsigned char>(s[b]))) ++b;
+        s.erase(0, b);
+    };
+    strip();
+    if (s.size() >= 2 && (s.front() == '\'' || s.front() == '"') && s.back() == s.front()) {
+        s = s.substr(1, s.size() - 2);
+        strip();
+    } else if (s.size() == 1 && (s[0] == '\'' || s[0] == '"')) {
+        s.clear();
+    }
+    return s;
 }
 
 bool IsUnknownValue(const std::string& s) { return s.empty() || s == "?" || s == "."; }
@@ -67,10 +79,26 @@ std::string Normalised(std::string s) {
     return setting.empty() ? s : s + ":" + setting;
 }
 
+bool RhombohedralAxes(double alpha, double gamma);
+
+// A cell with right angles alpha and beta and gamma = 120 degrees has hexagonal axes.
+bool HexagonalAxes(double alpha, double gamma) {
+    return std::abs(alpha - 90) < 0.01 && std::abs(gamma - 120) < 0.01;
+}
+
+// An R group in the axes the cell has: a symbol that names the other axes ("R 3 c {rhombohedral
+// axes}" above a hexagonal cell) would place every atom wrongly. The hexagonal and the
+// rhombohedral setting of an R group follow each other in gemmi's table.
+const gemmi::SpaceGroup* AxesOfCell(const gemmi::SpaceGroup* sg, double alpha, double gamma) {
+    if (sg->ext == 'R' && HexagonalAxes(alpha, gamma)) return sg - 1;
+    if (sg->ext == 'H' && RhombohedralAxes(alpha, gamma)) return sg + 1;
+    return sg;
+}
+
 const gemmi::SpaceGroup* FindByName(const std::string& symbol, double alpha, double gamma) {
     const std::string name = Normalised(Trimmed(symbol));
     if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return nullptr;
-    if (const gemmi::SpaceGroup* sg = gemmi::find_spacegroup_by_name(name, alpha, gamma)) return sg;
+    if (const gemmi::SpaceGroup* sg = gemmi::find_spacegroup_by_name(name, alpha, gamma)) return AxesOfCell(sg, alpha, gamma);
     // The older cubic spelling without the bar: "F m 3 m" for "F m -3 m", "Ia3d" for "I a -3 d".
     const std::size_t three = name.find('3');
     if (three != std::string::npos && (three == 0 || name[three - 1] != '-')) {

@@ -127,6 +127,19 @@ TEST(MixedValence, OneElementOnOnePositionInTwoRowsIsNoTie) {
     EXPECT_EQ(r.states[0], 3) << "the tetrahedral site of magnetite holds Fe3+";
 }
 
+TEST(MixedValence, ASharedValenceWrittenAsOneRowIsRefused) {
+    // Magnetite with one octahedral row: only Fe2+ tetrahedral + Fe3+ octahedral is neutral, but
+    // the tetrahedral site has the clearly higher sum (the octahedral site holds 2.5+ on average).
+    const std::vector<OxidationSpecies> sp = {Species("FeT", "Fe", 0.125, 0.125, 0.125), Species("FeM", "Fe", 0.5, 0.5, 0.5),
+                                              Species("O", "O", 0.2549, 0.2549, 0.2549)};
+    const OxidationResult r = AssignOxidationStates(sp, SpinelCell(8.394), {});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message.rfind("Oxidation states cannot be assigned from bond valences: neutrality needs FeT 2+ and FeM 3+, "
+                              "against their bond-valence sums ", 0),
+              0u)
+        << r.message;
+}
+
 TEST(Refusals, GiveAMessageInsteadOfAGuess) {
     const OxidationCell cubic{4.2, 4.2, 4.2, 90, 90, 90, {"x,y,z"}};
     struct Case {
@@ -162,6 +175,35 @@ TEST(Refusals, GiveAMessageInsteadOfAGuess) {
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_EQ(r.message, c.message) << c.name;
     }
+}
+
+TEST(Neutrality, VacanciesAllowTheChargeTheyLeaveOpen) {
+    // Rock salt NiO with 5 % of the O positions vacant: no integer states make the cell exactly
+    // neutral (4 Ni2+ against 3.8 O2-); the vacant part of the O positions may carry the rest.
+    const OxidationCell cell{4.18, 4.18, 4.18, 90, 90, 90, OperatorsFromSpaceGroup({"F m -3 m", "", ""}).operators};
+    const OxidationResult vacant =
+        AssignOxidationStates({Species("Ni1", "Ni", 0, 0, 0), Species("O1", "O", 0.5, 0.5, 0.5, 0.95)}, cell, {});
+    ASSERT_TRUE(vacant.ok) << vacant.message;
+    EXPECT_EQ(vacant.states, (std::vector<int>{2, -2}));
+    // A full cell that cannot be neutral is still refused (Na2+ does not exist).
+    const OxidationResult full =
+        AssignOxidationStates({Species("Na1", "Na", 0, 0, 0), Species("O1", "O", 0.5, 0.5, 0.5)}, cell, {});
+    EXPECT_FALSE(full.ok);
+    // A site split over two positions 0.4 Å apart (0.6 + 0.4) is full, not vacant: MgCl has no
+    // vacancy that could excuse its imbalance.
+    const OxidationCell p1{4, 4, 4, 90, 90, 90, {"x,y,z"}};
+    const OxidationResult split = AssignOxidationStates(
+        {Species("Mg1", "Mg", 0, 0, 0), Species("Cl1", "Cl", 0.5, 0.5, 0.5, 0.6), Species("Cl2", "Cl", 0.5, 0.5, 0.6, 0.4)}, p1, {});
+    EXPECT_FALSE(split.ok);
+}
+
+TEST(Neutrality, ACationWithoutParametersTakesTheStateNeutralityLeaves) {
+    // Rutile-type PtO2: the built-in table has no Pt parameters; of Pt2+ and Pt4+ only 4+ is neutral.
+    OxidationCell cell{4.49, 4.49, 3.14, 90, 90, 90, OperatorsFromSpaceGroup({"P 42/m n m", "", ""}).operators};
+    const std::vector<OxidationSpecies> sp = {Species("Pt1", "Pt", 0, 0, 0), Species("O1", "O", 0.3, 0.3, 0)};
+    const OxidationResult r = AssignOxidationStates(sp, cell, {});
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.states, (std::vector<int>{4, -2}));
 }
 
 TEST(Roles, TheMoreElectronegativeElementIsTheAnion) {

@@ -33,6 +33,12 @@ std::vector<SymbolCase> Cases() {
         {"HexagonalAxesLetter", {"R -3 m H", "", ""}, "space-group symbol R -3 m :H", 36},
         {"Hall", {"", "-P 4n 2n", ""}, "Hall symbol -P 4n 2n", 16},
         {"HallQuoted", {"", "'-F 4vw 2vw 3'", ""}, "Hall symbol -F 4vw 2vw 3", 192},
+        // A double prime inside the quotes belongs to the symbol (P -3 m 1, not P -3 1 m).
+        {"HallDoublePrime", {"", "'-P 3 2\"'", ""}, "Hall symbol -P 3 2\"", 12},
+        {"HallDoublePrimeDoubleQuoted", {"", "\"-R 3 2\"c\"", ""}, "Hall symbol -R 3 2\"c", 36},
+        // A setting that contradicts the cell gives way to the cell's axes.
+        {"RhombohedralAxesNamedHexagonalCell", {"R 3 c {rhombohedral axes}", "", "", 90, 120}, "space-group symbol R 3 c :H", 18},
+        {"HexagonalAxesNamedRhombohedralCell", {"R -3 m :H", "", "", 55.3, 55.3}, "space-group symbol R -3 m :R", 12},
         {"Number", {"", "", "136"}, "space-group number 136 (P 42/m n m)", 16},
         {"NumberStandardOrigin", {"", "", "227"}, "space-group number 227 (F d -3 m :2)", 192},
         {"NumberRhombohedralCell", {"", "", "167", 55.3, 55.3}, "space-group number 167 (R -3 c :R)", 12},
@@ -77,6 +83,18 @@ TEST(SpaceGroupNaming, NamesWhatItCouldNotResolve) {
     // The first name given is the one named.
     EXPECT_EQ(OperatorsFromSpaceGroup({"Q 9 z", "", "999"}).unknown, "space-group symbol Q 9 z");
     EXPECT_EQ(OperatorsFromSpaceGroup({"", "", ""}).unknown, "");
+}
+
+TEST(SpaceGroupNaming, HallPrimesChooseTheTwofoldAxes) {
+    // -P 3 2" is P -3 m 1 (twofold axes along a+b: y,x,-z); -P 3 2 is P -3 1 m (-y,-x,-z).
+    auto has = [](const SpaceGroupOperators& ops, const char* op) {
+        return std::find(ops.operators.begin(), ops.operators.end(), op) != ops.operators.end();
+    };
+    const SpaceGroupOperators primed = OperatorsFromSpaceGroup({"", "'-P 3 2\"'", ""});
+    const SpaceGroupOperators plain = OperatorsFromSpaceGroup({"", "-P 3 2", ""});
+    EXPECT_TRUE(has(primed, "y,x,-z"));
+    EXPECT_FALSE(has(primed, "-y,-x,-z"));
+    EXPECT_TRUE(has(plain, "-y,-x,-z"));
 }
 
 TEST(SpaceGroupNaming, OperatorsAreReducedTranslations) {
