@@ -376,10 +376,10 @@ PYBIND11_MODULE(_quarzel, mod) {
     using namespace quarzel::python;
     namespace cli = quarzel::cli;
     mod.doc() = "Compiled core of the quarzel package (use the quarzel package instead).";
-    // Every calculation builds a model of about 85 MB. Served from the heap instead of fresh
-    // mappings, a freed model's pages serve the next one without page faults, which otherwise
-    // take three quarters of the time of a small structure (as quarzel-cli does in main()).
-    // The process keeps up to 1 GB of freed heap for that instead of returning it at once.
+    // Every calculation builds a fresh model, its records sized to the structure (large for a
+    // large cell). Served from the heap instead of fresh mappings, a freed model's pages serve
+    // the next one without page faults (as quarzel-cli does in main()). The process keeps up to
+    // 1 GB of freed heap for that instead of returning it at once.
     mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     mod.attr("__version__") = QUARZEL_VERSION;
