@@ -189,13 +189,15 @@ def cli_failure(tmp_path, path, *args):
 def test_failing_file_raises_the_message_of_the_reading_step(tmp_path):
     bad = tmp_path / "bad.cif"
     bad.write_text("data_x\n_cell_length_a ?\n", encoding="utf-8")
-    pipe = tmp_path / "pipe.cif"
-    os.mkfifo(pipe)  # refused by the step before it is opened for reading (it would block)
-    for path in (bad, pipe):
+    with pytest.raises(quarzel.ReadError) as e:
+        quarzel.read(bad)
+    assert str(e.value) == cli_failure(tmp_path, bad) == "Invalid unit-cell parameters."
+    if hasattr(os, "mkfifo"):
+        pipe = tmp_path / "pipe.cif"
+        os.mkfifo(pipe)  # refused by the step before it is opened for reading (it would block)
         with pytest.raises(quarzel.ReadError) as e:
-            quarzel.read(path)
-        assert str(e.value) == cli_failure(tmp_path, path)
-    assert str(e.value) == f"{pipe} is not a regular file."
+            quarzel.read(pipe)
+        assert str(e.value) == cli_failure(tmp_path, pipe) == f"{pipe} is not a regular file."
     folder = tmp_path / "folder"
     folder.mkdir()
     with pytest.raises(quarzel.ReadError, match="^" + str(folder) + " is not a regular file\\.$"):
