@@ -346,8 +346,12 @@ class Result:
         return json.loads(self._core.table_row())
 
     def geometry(self) -> list[dict]:
-        """Polyhedron geometry of the view's centres (computed on first request)."""
-        self._core.run_geometry()
+        """Polyhedron geometry of the view's centres (computed on first request); a geometry that
+        fails raises CalculationError with its message."""
+        try:
+            self._core.run_geometry()
+        except RuntimeError as e:
+            raise CalculationError(str(e)) from None
         return [c.get("geometry") for c in self.polyhedra]
 
     # Tables and arrays ---------------------------------------------------------------------
