@@ -2,60 +2,17 @@
 // (1000 cations + 1000 anions), as quarzel-cli --shapes computes them.
 #include <benchmark/benchmark.h>
 
-#include <array>
-#include <memory>
-#include <random>
-#include <vector>
-
+#include "grid_cell.hpp"
 #include "model/atoms.hpp"
 #include "report/shape_table.hpp"
 
 namespace {
 
 using quarzel::Model;
-using quarzel::TAtoms;
-using Offsets = std::vector<std::array<double, 3>>;
-
-// A P1 cell of nx × ny × nz sites of spacing d (Å): sites with even i+j+k are cations, the others
-// anions; every site gets the given ligand offsets (Å), each moved by Gaussian noise of size
-// `noise` (Å), as its polyhedron of bonded ligands.
-std::unique_ptr<Model> GridCell(int nx, int ny, int nz, double d, const Offsets& cationLigands,
-                                const Offsets& anionLigands, double noise) {
-    auto m = std::make_unique<Model>();
-    quarzel::SetDefaultSettings(*m);
-    std::mt19937 rng(1);
-    std::normal_distribution<double> g(0, noise > 0 ? noise : 1);
-    const double edge[3] = {nx * d, ny * d, nz * d};
-    for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 3; ++j) {
-            m->TM[i][j] = i == j ? edge[i - 1] : 0;
-            m->TMT[i][j] = i == j ? 1 / edge[i - 1] : 0;
-        }
-    for (int i = 0; i < nx; ++i)
-        for (int j = 0; j < ny; ++j)
-            for (int k = 0; k < nz; ++k) {
-                const bool cation = (i + j + k) % 2 == 0;
-                int& n = cation ? m->AClength : m->AAlength;
-                TAtoms& r = (cation ? m->AC : m->AA)[static_cast<std::size_t>(++n)];
-                const Offsets& lig = cation ? cationLigands : anionLigands;
-                r.Atomlabel = (cation ? "M" : "X") + std::to_string(n);
-                r.X = i / double(nx);
-                r.Y = j / double(ny);
-                r.Z = k / double(nz);
-                r.Coor = static_cast<int>(lig.size());
-                for (int b = 1; b <= r.Coor; ++b) {
-                    const auto& o = lig[static_cast<std::size_t>(b - 1)];
-                    auto jitter = [&] { return noise > 0 ? g(rng) : 0.0; };
-                    r.BondCoorX[b] = r.X + (o[0] + jitter()) / edge[0];
-                    r.BondCoorY[b] = r.Y + (o[1] + jitter()) / edge[1];
-                    r.BondCoorZ[b] = r.Z + (o[2] + jitter()) / edge[2];
-                    r.BW[b] = 1;
-                }
-            }
-    return m;
-}
-
-Offsets Octahedron(double r) { return {{r, 0, 0}, {-r, 0, 0}, {0, r, 0}, {0, -r, 0}, {0, 0, r}, {0, 0, -r}}; }
+using quarzel::bench::Cuboctahedron;
+using quarzel::bench::GridCell;
+using quarzel::bench::Octahedron;
+using quarzel::bench::Offsets;
 
 Offsets Cube(double h) {
     Offsets v;
@@ -66,18 +23,6 @@ Offsets Cube(double h) {
 }
 
 Offsets Tetrahedron(double h) { return {{h, h, h}, {h, -h, -h}, {-h, h, -h}, {-h, -h, h}}; }
-
-Offsets Cuboctahedron(double a) {
-    const double h = a / 2;
-    Offsets v;
-    for (double s : {-h, h})
-        for (double t : {-h, h}) {
-            v.push_back({s, t, 0});
-            v.push_back({s, 0, t});
-            v.push_back({0, s, t});
-        }
-    return v;
-}
 
 void Run(benchmark::State& state, const Model& m) {
     std::size_t rows = 0;

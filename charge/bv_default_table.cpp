@@ -2,6 +2,9 @@
 #include "charge/bv_default_table.hpp"
 
 #include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "charge/bond_valence.hpp"
 #include "model/text_helpers.hpp"
@@ -112,16 +115,27 @@ std::vector<std::string> BuildTable() {
     lines.push_back("# Acta Cryst. B47 (1991) 192-197: R0 = r1 + r2 - r1*r2*(sqrt(c1)-sqrt(c2))^2/(c1*r1+c2*r2);");
     lines.push_back("# B = 0.37 A for every pair. Columns: cation, valence, anion, valence, R0, B, reference.");
     while (static_cast<int>(lines.size()) < kBVParmFirstLine) lines.push_back("#");
+    // The numbers of a pair do not depend on the valences: formatted once per pair.
+    const std::string tail = "   " + FF("0.000", kUniversalB) + "   bo91";
+    std::vector<std::string> r0Text(std::size(kAnionElements));
     for (const auto& cat : kBreseOKeeffe) {
+        for (std::size_t a = 0; a < std::size(kAnionElements); ++a) {
+            double r0 = 0;
+            r0Text[a] = BreseOKeeffeR0(cat.symbol, kAnionElements[a], r0) ? "   " + FF("0.000", r0) + tail : "";
+        }
         for (int vc = 1; vc <= kMaxCationValence; ++vc) {
-            for (const char* an : kAnionElements) {
-                double r0 = 0;
-                if (!BreseOKeeffeR0(cat.symbol, an, r0)) continue;
+            for (std::size_t a = 0; a < std::size(kAnionElements); ++a) {
+                if (r0Text[a].empty()) continue;
+                // The search key ends with the anion valence unpadded: the key of an empty
+                // valence is the common start of the pair's keys.
+                const std::string start = BVSearchKey(cat.symbol, std::to_string(vc), kAnionElements[a], "");
                 for (int va = 1; va <= kMaxAnionValence; ++va) {
-                    lines.push_back(BVSearchKey(cat.symbol, std::to_string(vc), an,
-                                                "-" + std::to_string(va)) +
-                                    "   " + FF("0.000", r0) + "   " + FF("0.000", kUniversalB) +
-                                    "   bo91");
+                    const std::string valence = "-" + std::to_string(va);
+                    std::string& line = lines.emplace_back();
+                    line.reserve(start.size() + valence.size() + r0Text[a].size());
+                    line += start;
+                    line += valence;
+                    line += r0Text[a];
                 }
             }
         }
@@ -130,8 +144,6 @@ std::vector<std::string> BuildTable() {
 }
 
 }  // namespace
-
-const std::vector<BVElementParm>& BreseOKeeffeElements() { return kBreseOKeeffe; }
 
 bool BreseOKeeffeR0(const std::string& cation, const std::string& anion, double& r0) {
     const BVElementParm* c = FindElement(cation);

@@ -16,9 +16,6 @@ struct BVElementParm {
     double c;
 };
 
-// The element parameter list (one entry per element).
-const std::vector<BVElementParm>& BreseOKeeffeElements();
-
 // R0 of a cation-anion pair from the element parameters (Brese & O'Keeffe 1991, eq. 2):
 // R0 = r1 + r2 - r1*r2*(sqrt(c1) - sqrt(c2))^2 / (c1*r1 + c2*r2). Returns false for an unknown element.
 bool BreseOKeeffeR0(const std::string& cation, const std::string& anion, double& r0);

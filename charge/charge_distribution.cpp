@@ -7,16 +7,13 @@
 #include <unordered_map>
 
 #include "coordination/polyhedra.hpp"
+#include "model/numerics.hpp"
 #include "model/text_helpers.hpp"
 
 namespace quarzel {
 namespace {
 
 int OtherSide(int s) { return s == 1 ? 2 : 1; }
-
-// Quotient that stays 0 when the divisor is 0 (a site without charge or multiplicity would
-// otherwise spread NaN through every later sum).
-double SafeDiv(double num, double den) { return den == 0.0 ? 0.0 : num / den; }
 
 // Last bond index of sub-polyhedron mm of centre a.
 int HspLast(const TAtoms& a, int mm) { return a.HSPFirstIndex[mm] + a.HSPCoor[mm] - 1; }

@@ -6,12 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "model/numerics.hpp"
 #include "model/text_helpers.hpp"
 
 namespace quarzel {
 namespace {
-
-double SafeDiv(double num, double den) { return den == 0.0 ? 0.0 : num / den; }
 
 // Element list of one part of a formula: symbols in order of first occurrence, each with its
 // running amount kept as "0.000" text (so the total is rounded after every addition).

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <numbers>
 #include <set>
 #include <span>
 
@@ -123,7 +124,7 @@ struct Metric {
 
 Metric MakeMetric(const OxidationCell& c) {
     Metric g;
-    const double d = 3.14159265358979323846 / 180;
+    const double d = std::numbers::pi / 180;
     const double ca = std::cos(c.alpha * d), cb = std::cos(c.beta * d), cg = std::cos(c.gamma * d),
                  sg = std::sin(c.gamma * d);
     const double cx = cb, cy = (ca - cb * cg) / sg, cz2 = 1 - cx * cx - cy * cy;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <concepts>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -14,6 +15,7 @@
 #include <ostream>
 #include <sstream>
 #include <thread>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 #include <poll.h>
@@ -23,8 +25,8 @@
 
 #include "cli/progress.hpp"
 #include "cli/summary_table.hpp"
-#include "cli/text_files.hpp"
 #include "input/cif_reader.hpp"
+#include "report/report_file.hpp"
 
 namespace quarzel::cli {
 
@@ -95,82 +97,125 @@ FileOutcome Guarded(const InputFile& f, const FileProcessor& process) {
     }
 }
 
-nlohmann::json OptNum(const std::optional<double>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
-nlohmann::json OptInt(const std::optional<int>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
-std::optional<double> GetNum(const nlohmann::json& j) {
-    return j.is_null() ? std::nullopt : std::optional<double>(j.get<double>());
+// The outcome as bytes for the pipe from a child process, and back. Each record's fields are
+// listed once (Fields) and that list drives both directions, so no field can be left behind.
+// Texts are bytes here (labels from the file need not be UTF-8), so they travel as arrays of
+// byte values; records travel as arrays of their fields in list order.
+template <class S, class F>
+    requires std::same_as<std::remove_const_t<S>, ShapeMeasure>
+void Fields(S& s, F&& f) {
+    f(s.code), f(s.measure);
 }
-std::optional<int> GetInt(const nlohmann::json& j) {
-    return j.is_null() ? std::nullopt : std::optional<int>(j.get<int>());
+template <class S, class F>
+    requires std::same_as<std::remove_const_t<S>, PolyhedronShape>
+void Fields(S& s, F&& f) {
+    f(s.coordination), f(s.measures), f(s.best), f(s.next), f(s.bestMeasure), f(s.nextMeasure),
+        f(s.distortionReference), f(s.quadraticElongation), f(s.angleVariance), f(s.offCentring),
+        f(s.bondLengthDistortion);
+}
+template <class S, class F>
+    requires std::same_as<std::remove_const_t<S>, ShapeRow>
+void Fields(S& s, F&& f) {
+    f(s.structure), f(s.cation), f(s.index), f(s.centre), f(s.coordination), f(s.shape), f(s.baur), f(s.econ);
+}
+template <class S, class F>
+    requires std::same_as<std::remove_const_t<S>, TableRow::Oxidation>
+void Fields(S& s, F&& f) {
+    f(s.label), f(s.element), f(s.state), f(s.source);
+}
+template <class S, class F>
+    requires std::same_as<std::remove_const_t<S>, TableRow>
+void Fields(S& t, F&& f) {
+    f(t.ok), f(t.message), f(t.formula), f(t.sites), f(t.iterations), f(t.mapdCations), f(t.mapdAnions),
+        f(t.mapdBVSCations), f(t.mapdBVSAnions), f(t.gii), f(t.chargeError), f(t.bvSource), f(t.oxidation);
+}
+// The path and the row's file are not sent: the parent knows them.
+template <class S, class F>
+    requires std::same_as<std::remove_const_t<S>, FileOutcome>
+void Fields(S& r, F&& f) {
+    f(r.ok), f(r.error), f(r.warnings), f(r.bvSource), f(r.report), f(r.written), f(r.outOfMemory), f(r.shapes),
+        f(r.row);
 }
 
-// The outcome as bytes for the pipe from a child process, and back. Texts are bytes here
-// (labels from the file need not be UTF-8), so they travel as arrays of byte values.
-nlohmann::json Bytes(const std::string& s) {
+template <class T>
+concept Record = requires(T& t) { Fields(t, [](auto&) {}); };
+
+template <class T>
+    requires std::is_arithmetic_v<T>
+nlohmann::json Encode(const T& v) {
+    return v;
+}
+nlohmann::json Encode(const std::string& s) {
     nlohmann::json a = nlohmann::json::array();
     for (unsigned char c : s) a.push_back(c);
     return a;
 }
-std::string FromBytes(const nlohmann::json& a) {
-    std::string s;
-    for (const auto& c : a) s += static_cast<char>(c.get<int>());
-    return s;
-}
-nlohmann::json BytesList(const std::vector<std::string>& v) {
+template <class T>
+nlohmann::json Encode(const std::optional<T>& v);
+template <class T>
+nlohmann::json Encode(const std::vector<T>& v);
+template <Record T>
+nlohmann::json Encode(const T& r) {
     nlohmann::json a = nlohmann::json::array();
-    for (const auto& s : v) a.push_back(Bytes(s));
+    Fields(r, [&](const auto& x) { a.push_back(Encode(x)); });
     return a;
 }
-std::vector<std::string> FromBytesList(const nlohmann::json& a) {
-    std::vector<std::string> v;
-    for (const auto& s : a) v.push_back(FromBytes(s));
-    return v;
+template <class T>
+nlohmann::json Encode(const std::optional<T>& v) {
+    return v ? Encode(*v) : nlohmann::json(nullptr);
+}
+template <class T>
+nlohmann::json Encode(const std::vector<T>& v) {
+    nlohmann::json a = nlohmann::json::array();
+    for (const T& x : v) a.push_back(Encode(x));
+    return a;
+}
+
+template <class T>
+    requires std::is_arithmetic_v<T>
+void Decode(const nlohmann::json& j, T& v) {
+    v = j.get<T>();
+}
+void Decode(const nlohmann::json& a, std::string& s) {
+    s.clear();
+    for (const auto& c : a) s += static_cast<char>(c.get<int>());
+}
+template <class T>
+void Decode(const nlohmann::json& j, std::optional<T>& v);
+template <class T>
+void Decode(const nlohmann::json& j, std::vector<T>& v);
+template <Record T>
+void Decode(const nlohmann::json& a, T& r) {
+    std::size_t i = 0;
+    Fields(r, [&](auto& x) { Decode(a.at(i++), x); });
+    if (i != a.size()) throw std::runtime_error("the outcome of the calculation process is malformed");
+}
+template <class T>
+void Decode(const nlohmann::json& j, std::optional<T>& v) {
+    if (j.is_null()) {
+        v.reset();
+        return;
+    }
+    T x{};
+    Decode(j, x);
+    v = std::move(x);
+}
+template <class T>
+void Decode(const nlohmann::json& j, std::vector<T>& v) {
+    v.clear();
+    for (const auto& e : j) Decode(e, v.emplace_back());
 }
 
 std::string Serialize(const FileOutcome& r) {
-    const TableRow& t = r.row;
-    nlohmann::json j = {
-        {"ok", r.ok}, {"error", Bytes(r.error)}, {"warnings", BytesList(r.warnings)},
-        {"bvSource", Bytes(r.bvSource)}, {"report", Bytes(r.report)}, {"written", BytesList(r.written)},
-        {"rowOk", t.ok}, {"message", Bytes(t.message)}, {"formula", Bytes(t.formula)},
-        {"sites", OptInt(t.sites)}, {"iterations", OptInt(t.iterations)},
-        {"mapdCations", OptNum(t.mapdCations)}, {"mapdAnions", OptNum(t.mapdAnions)},
-        {"mapdBVSCations", OptNum(t.mapdBVSCations)}, {"mapdBVSAnions", OptNum(t.mapdBVSAnions)},
-        {"gii", OptNum(t.gii)}, {"chargeError", OptNum(t.chargeError)}, {"rowBvSource", Bytes(t.bvSource)}};
-    nlohmann::json ox = nlohmann::json::array();
-    for (const TableRow::Oxidation& o : t.oxidation)
-        ox.push_back({Bytes(o.label), Bytes(o.element), o.state, Bytes(o.source)});
-    j["oxidation"] = std::move(ox);
-    const std::vector<std::uint8_t> cbor = nlohmann::json::to_cbor(j);
+    const std::vector<std::uint8_t> cbor = nlohmann::json::to_cbor(Encode(r));
     return std::string(cbor.begin(), cbor.end());
 }
 
 FileOutcome Deserialize(const InputFile& f, const std::string& bytes) {
-    nlohmann::json j = nlohmann::json::from_cbor(bytes);
     FileOutcome r;
+    Decode(nlohmann::json::from_cbor(bytes), r);
     r.path = f.path;
-    r.ok = j.at("ok").get<bool>();
-    r.error = FromBytes(j.at("error"));
-    r.warnings = FromBytesList(j.at("warnings"));
-    r.bvSource = FromBytes(j.at("bvSource"));
-    r.report = FromBytes(j.at("report"));
-    r.written = FromBytesList(j.at("written"));
-    TableRow& t = r.row;
-    t.file = f.path;
-    t.ok = j.at("rowOk").get<bool>();
-    t.message = FromBytes(j.at("message"));
-    t.formula = FromBytes(j.at("formula"));
-    t.sites = GetInt(j.at("sites"));
-    t.iterations = GetInt(j.at("iterations"));
-    t.mapdCations = GetNum(j.at("mapdCations"));
-    t.mapdAnions = GetNum(j.at("mapdAnions"));
-    t.mapdBVSCations = GetNum(j.at("mapdBVSCations"));
-    t.mapdBVSAnions = GetNum(j.at("mapdBVSAnions"));
-    t.gii = GetNum(j.at("gii"));
-    t.chargeError = GetNum(j.at("chargeError"));
-    t.bvSource = FromBytes(j.at("rowBvSource"));
-    for (const nlohmann::json& o : j.at("oxidation"))
-        t.oxidation.push_back({FromBytes(o.at(0)), FromBytes(o.at(1)), o.at(2).get<double>(), FromBytes(o.at(3))});
+    r.row.file = f.path;
     return r;
 }
 
@@ -467,7 +512,7 @@ int RunBatch(const std::vector<InputFile>& files, const CliOptions& o, const Fil
     }
     // The shapes of the files finished, also after a stop (as the --table rows).
     if (!o.shapesFile.empty()) {
-        std::string msg = WriteBytes(o.shapesFile, BomCrlf(ShapeCsvLines(shapes, io.csvSeparator)));
+        std::string msg = WriteFileAtomically(o.shapesFile, BomCrlfText(ShapeCsvLines(shapes, io.csvSeparator)));
         if (!msg.empty()) {
             err << msg << "\n";
             allOk = false;

@@ -264,7 +264,7 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
         r.written.push_back(o.csvFile);
     }
     if (!o.jsonFile.empty()) {
-        std::string msg = WriteBytes(o.jsonFile, JsonText(StructureJson(m, o.geometry, o.shapesFile.empty() ? nullptr : &r.shapes)));
+        std::string msg = WriteFileAtomically(o.jsonFile, JsonText(StructureJson(m, o.geometry, o.shapesFile.empty() ? nullptr : &r.shapes)));
         if (!msg.empty()) return fail(msg);
         r.written.push_back(o.jsonFile);
     }

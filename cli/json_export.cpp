@@ -199,6 +199,11 @@ std::string OxidationSourceText(const std::string& source) {
     return source == "given" ? "--oxidation" : source;
 }
 
+nlohmann::ordered_json OxidationJson(const std::string& label, const std::string& element, double state,
+                                     const std::string& source) {
+    return J{{"label", label}, {"element", element}, {"state", Num(state)}, {"source", source}};
+}
+
 nlohmann::ordered_json StructureJson(const Model& m, bool geometry, const std::vector<ShapeRow>* shapes) {
     const int ca = m.ShowCations ? 1 : 2;
     J d;
@@ -219,8 +224,7 @@ nlohmann::ordered_json StructureJson(const Model& m, bool geometry, const std::v
     // The oxidation state of every site row of the file and where it came from.
     J ox = J::array();
     for (const Model::SiteOxidation& o : m.OxidationStates)
-        ox.push_back(J{{"label", o.label}, {"element", o.element}, {"state", Num(o.state)},
-                       {"source", OxidationSourceText(o.source)}});
+        ox.push_back(OxidationJson(o.label, o.element, o.state, OxidationSourceText(o.source)));
     d["oxidation_states"] = ox;
 
     J s;

@@ -15,6 +15,11 @@ inline constexpr int kJsonSchemaVersion = 1;
 // "assigned" (Model::SiteOxidation::source).
 std::string OxidationSourceText(const std::string& source);
 
+// The object of one site row's oxidation state (label, element, state, source; source as the
+// outputs name it), in the document and in the lines of a .jsonl summary table alike.
+nlohmann::ordered_json OxidationJson(const std::string& label, const std::string& element, double state,
+                                     const std::string& source);
+
 // The document of a calculated model; geometry = true adds the polyhedron-geometry results of
 // the centres of the calculated direction (after RunPolyhedronGeometry).
 // shapes, when given, adds each listed centre's "shape" object (rows of ShapeRows(m)).

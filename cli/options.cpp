@@ -11,12 +11,6 @@ namespace {
 
 std::string Trim(const std::string& s) { return ElimEndBlanks(ElimLeadBlanks(s)); }
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 std::vector<std::string> SplitCommas(const std::string& s) {
     std::vector<std::string> parts;
     std::size_t start = 0;
@@ -343,8 +337,8 @@ ParseResult ParseArgs(const std::vector<std::string>& args) {
     }
     if (!o.tableFile.empty()) {
         std::string t = o.tableFile;
-        bool csv = t.size() >= 4 && Lower(t.substr(t.size() - 4)) == ".csv";
-        bool jsonl = t.size() >= 6 && Lower(t.substr(t.size() - 6)) == ".jsonl";
+        bool csv = t.size() >= 4 && AsciiLower(t.substr(t.size() - 4)) == ".csv";
+        bool jsonl = t.size() >= 6 && AsciiLower(t.substr(t.size() - 6)) == ".jsonl";
         if (!csv && !jsonl) {
             r.error = "--table FILE must end in .csv or .jsonl.";
             return r;

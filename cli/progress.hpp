@@ -19,7 +19,6 @@ public:
     void Update(std::size_t done, std::size_t failed);
     void Clear();
     void Finish(std::size_t done, std::size_t failed);
-    bool Enabled() const { return enabled_; }
 
 private:
     std::ostream& err_;

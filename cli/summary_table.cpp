@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/text_files.hpp"
+#include "cli/json_export.hpp"
 #include "input/cif_reader.hpp"
 #include "model/text_helpers.hpp"
 #include "report/csv_export.hpp"
@@ -94,7 +94,7 @@ std::string JsonLine(const TableRow& r) {
     j["bv_source"] = r.bvSource;
     nlohmann::ordered_json ox = nlohmann::ordered_json::array();
     for (const TableRow::Oxidation& o : r.oxidation)
-        ox.push_back({{"label", o.label}, {"element", o.element}, {"state", o.state}, {"source", o.source}});
+        ox.push_back(OxidationJson(o.label, o.element, o.state, o.source));
     j["oxidation_states"] = ox;
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -124,13 +124,5 @@ bool TableWriter::Add(const TableRow& row) {
 }
 
 bool TableWriter::Finish() { return file_.Commit(); }
-
-std::string WriteTable(const std::string& path, const std::vector<TableRow>& rows, const std::string& sep) {
-    TableWriter w;
-    if (!w.Open(path, sep)) return w.Error();
-    for (const TableRow& r : rows)
-        if (!w.Add(r)) return w.Error();
-    return w.Finish() ? "" : w.Error();
-}
 
 }  // namespace quarzel::cli

@@ -39,8 +39,4 @@ private:
 // cell a spreadsheet would take for a formula gets a leading "'" and quotes).
 std::string CsvTextCell(const std::string& text, const std::string& sep);
 
-// Writes the table to path: .jsonl as UTF-8 JSON Lines (LF), anything else as CSV in the
-// program's text-file form (UTF-8 with byte-order mark, CR LF). Returns "" or an error message.
-std::string WriteTable(const std::string& path, const std::vector<TableRow>& rows, const std::string& sep);
-
 }  // namespace quarzel::cli

@@ -2,7 +2,9 @@
 #include "coordination/distance_search.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "coordination/ligand_moves.hpp"
+#include "model/lattice_grid.hpp"
 #include "model/text_helpers.hpp"
 
 namespace quarzel {
@@ -112,8 +115,21 @@ double SelfImageBound(const Model& m) {
     return bound;
 }
 
-// The text of a fractional coordinate to four decimals, as the duplicate test compares them.
-std::string CoordKey(double v) { return FF("0.0000", xStrToFloat(xFloatToStr(v))); }
+
+// The key of a four-decimal text: its value in units of 0.0001 (a text of FF with four decimals
+// has one form per value, so equal values mean equal texts), or the text where it is no number
+// or too long for the integer.
+CoordKey KeyOfText(std::string text) {
+    std::string digits;
+    digits.reserve(text.size());
+    for (char ch : text)
+        if (ch != '.') digits += ch;
+    long long units = 0;
+    const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), units);
+    if (res.ec == std::errc() && res.ptr == digits.data() + digits.size() && digits.size() < 18)
+        return {units, {}};
+    return {0, std::move(text)};
+}
 
 std::string TransText(int tx, int ty, int tz) {
     std::string s = "(";
@@ -170,7 +186,14 @@ public:
             }
             limits_[static_cast<std::size_t>(c->second) * anIds_.size() + static_cast<std::size_t>(a->second)] = v;
         }
+        // The largest threshold of the pairs present; -inf when none is bonded, NaN when a
+        // threshold is not a number (the cell list then takes every candidate).
+        maxLimit_ = -std::numeric_limits<double>::infinity();
+        for (const auto& l : limits_)
+            if (l) maxLimit_ = std::isnan(*l) || std::isnan(maxLimit_) ? std::numeric_limits<double>::quiet_NaN()
+                                                                      : std::max(maxLimit_, *l);
     }
+    double MaxLimit() const { return maxLimit_; }
     // Threshold of cation record c and anion record a (1-based).
     std::optional<double> Limit(int c, int a) const {
         const auto ci = static_cast<std::size_t>(catSpecies_[static_cast<std::size_t>(c - 1)]);
@@ -187,6 +210,7 @@ private:
     std::unordered_map<std::string, int> catIds_, anIds_;
     std::vector<int> catSpecies_, anSpecies_;
     std::vector<std::optional<double>> limits_;
+    double maxLimit_ = 0;
 };
 
 // What the inner loop needs of every candidate, packed together: the records themselves are
@@ -225,25 +249,80 @@ void StoreLigand(TAtoms& r, int n, const TAtoms& lig, int j, double d, double x,
 
 // Collects the ligands of centre w of side ca (1 cations, 2 anions) and returns how many were
 // accepted; at most kMaxLigands of them are stored (further ones are only counted).
+// The candidates of the opposite side, with a cell list choosing those that can come within
+// reach of a centre.
+struct CandidateSet {
+    std::vector<Candidate> cand;  // 1-based
+    LatticeGrid grid;             // on cand[1..], 0-based
+    bool anyHydrogen = false;
+};
+
+CandidateSet MakeCandidates(const Records& side, int count, const Metric& g, double typicalReach) {
+    CandidateSet set;
+    set.cand = PackCandidates(side, count);
+    std::vector<std::array<double, 3>> points;
+    points.reserve(static_cast<std::size_t>(count));
+    for (int j = 1; j <= count; ++j) {
+        const Candidate& c = set.cand[static_cast<std::size_t>(j)];
+        points.push_back({c.x, c.y, c.z});
+        set.anyHydrogen = set.anyHydrogen || c.hydrogen;
+    }
+    set.grid = LatticeGrid(points, {g.ha, g.hb, g.hc}, typicalReach);
+    return set;
+}
+
+// Fills picked with the (1-based, ascending) candidates of set that may have an image within
+// reach of (x, y, z): those of the cell list, or every candidate where it cannot bound the reach.
+void PickCandidates(const CandidateSet& set, double x, double y, double z, double reach,
+                    std::vector<int>& picked) {
+    if (set.grid.Select(x, y, z, reach, picked)) {
+        for (int& j : picked) ++j;
+        return;
+    }
+    const int count = static_cast<int>(set.cand.size()) - 1;
+    picked.resize(static_cast<std::size_t>(count));
+    for (int j = 1; j <= count; ++j) picked[static_cast<std::size_t>(j - 1)] = j;
+}
+
+// The largest distance any candidate of a centre may be accepted at (the reach of the cell
+// list): the largest threshold of the option, cut by the centre's own limits.
+double CentreReach(const Model& m, int ca, const TAtoms& r, const Acceptance& acc,
+                   const CandidateSet& set, double maxBondType) {
+    double maxDistance = 0;
+    if (acc.option == kThresGlobal) {
+        const bool centreIsH = r.AtomSymbol == kHydrogen;
+        const bool hydrogen = ca == 1 ? centreIsH : set.anyHydrogen;
+        maxDistance = ca == 1 ? (centreIsH ? m.MaxH : m.MaxR)
+                              : (hydrogen ? std::max(m.MaxR, m.MaxH) : m.MaxR);
+        if (std::isnan(m.MaxR) || (hydrogen && std::isnan(m.MaxH)))
+            maxDistance = std::numeric_limits<double>::quiet_NaN();
+    } else if (acc.option == kThresBondType) {
+        maxDistance = maxBondType;
+    }
+    return acc.Reach(maxDistance, r.Nearest);
+}
+
 int SearchCentre(Model& m, int ca, int w, const Metric& g, const Acceptance& acc,
-                 const BondTypeTable* types, const std::vector<Candidate>& cand) {
+                 const BondTypeTable* types, const CandidateSet& set, std::vector<int>& picked) {
     TAtoms& r = m.Side(ca)[static_cast<std::size_t>(w)];
     const Records& opp = m.Other(ca);
-    const int candidates = static_cast<int>(cand.size()) - 1;
+    const std::vector<Candidate>& cand = set.cand;
     const bool centreIsH = r.AtomSymbol == kHydrogen;
     r.SymTrans = TransText(0, 0, 0);
     r.Coor = 0;
+    PickCandidates(set, r.X, r.Y, r.Z,
+                   CentreReach(m, ca, r, acc, set, types ? types->MaxLimit() + kBondTypeSlack : 0),
+                   picked);
 
-    // Four-decimal texts of the stored ligands' coordinates, for the duplicate test.
-    std::array<std::array<std::string, 3>, kMaxLigands + 1> keys;
+    // Four-decimal keys of the stored ligands' coordinates, for the duplicate test.
+    std::array<std::array<CoordKey, 3>, kMaxLigands + 1> keys;
     int accepted = 0;
     double maxDistance = 0;  // option 2 does not use it
-    for (int j = 1; j <= candidates; ++j) {
+    for (const int j : picked) {
         const Candidate& lig = cand[static_cast<std::size_t>(j)];
         if (acc.option == kThresGlobal) {
             const bool cationIsH = ca == 1 ? centreIsH : lig.hydrogen;
             maxDistance = cationIsH ? m.MaxH : m.MaxR;
-            if (ca == 2 && cationIsH) m.IsHydrogen = true;
         } else if (acc.option == kThresBondType) {
             const auto limit = ca == 1 ? types->Limit(w, j) : types->Limit(j, w);
             if (!limit) continue;  // a species pair that has no table row is not bonded
@@ -259,7 +338,7 @@ int SearchCentre(Model& m, int ca, int w, const Metric& g, const Acceptance& acc
                     const double x = lig.x + tx, y = lig.y + ty, z = lig.z + tz;
                     const double d = MetricDistance(g, r.X - x, r.Y - y, r.Z - z);
                     if (!acc.Valid(d, maxDistance, r.Nearest, centreIsH || lig.hydrogen)) continue;
-                    const std::array<std::string, 3> key{CoordKey(x), CoordKey(y), CoordKey(z)};
+                    const std::array<CoordKey, 3> key{MakeCoordKey(x), MakeCoordKey(y), MakeCoordKey(z)};
                     const int stored = std::min(accepted, kMaxLigands);
                     bool duplicate = false;
                     for (int k = 1; k <= stored && !duplicate; ++k) duplicate = keys[static_cast<std::size_t>(k)] == key;
@@ -310,6 +389,26 @@ std::string CheckCentre(const TAtoms& r, int ca, int accepted) {
 
 }  // namespace
 
+std::string FourDecimalText(double v) { return FF("0.0000", xStrToFloat(xFloatToStr(v))); }
+
+CoordKey MakeCoordKey(double v) {
+    // The text rounds the number's 15-significant-digit form, which lies within 5e-15 |v| of v;
+    // q = |v|·10^4 is within 1.2e-16 q of its exact value. Away from a rounding tie (k + 1/2)
+    // by more than both errors, the text's four-decimal value is q rounded to the nearest
+    // integer. Near a tie, and for values too large for that margin, the text decides.
+    const double a = std::fabs(v);
+    if (a < 1e9) {
+        const double q = a * 1e4;
+        const double whole = std::floor(q);
+        const double frac = q - whole;  // exact
+        if (std::fabs(frac - 0.5) > 1e-13 * q + 1e-9) {
+            const long long units = static_cast<long long>(whole) + (frac > 0.5 ? 1 : 0);
+            return {v < 0 ? -units : units, {}};
+        }
+    }
+    return KeyOfText(FourDecimalText(v));
+}
+
 double CalcDistance(const Model& m, double X1, double Y1, double Z1, double X2, double Y2,
                     double Z2) {
     return MetricDistance(m.va, m.vb, m.vc, std::cos(m.rgamma), std::cos(m.rbeta),
@@ -319,30 +418,52 @@ double CalcDistance(const Model& m, double X1, double Y1, double Z1, double X2, 
 void GetNearest(Model& m) {
     const Metric g = MakeMetric(m);
     const double bound = SelfImageBound(m);
+    // The nearest atom usually lies within this; a cell list picks the candidates that can come
+    // that close, and a centre whose nearest atom lies farther is searched over every candidate.
+    const double firstReach = std::max(2 * kSelfDistance, 1.5 * m.MaxR);
+    std::vector<int> picked;
     auto nearestOf = [&](Records& side, int centres, int candidates) {
         const std::vector<Candidate> cand = PackCandidates(side, candidates);
+        std::vector<std::array<double, 3>> points;
+        points.reserve(static_cast<std::size_t>(candidates));
+        for (int j = 1; j <= candidates; ++j)
+            points.push_back({cand[static_cast<std::size_t>(j)].x, cand[static_cast<std::size_t>(j)].y,
+                              cand[static_cast<std::size_t>(j)].z});
+        const LatticeGrid grid(points, {g.ha, g.hb, g.hc}, firstReach);
+        std::vector<int> all(static_cast<std::size_t>(candidates));
+        for (int j = 0; j < candidates; ++j) all[static_cast<std::size_t>(j)] = j;
         for (int i = 1; i <= centres; ++i) {
             TAtoms& r = side[static_cast<std::size_t>(i)];
-            double nearest = kNoNearest;
-            for (int j = 1; j <= candidates; ++j) {
-                const Candidate& o = cand[static_cast<std::size_t>(j)];
-                const double bx = r.X - o.x, by = r.Y - o.y, bz = r.Z - o.z;
-                const double reach = std::min(nearest, bound);
-                const TransRange rx = Translations(bx, g.ha, reach), ry = Translations(by, g.hb, reach),
-                                 rz = Translations(bz, g.hc, reach);
-                for (int tx = rx.lo; tx <= rx.hi; ++tx) {
-                    if (g.ha > 0 && !MayReach(bx - tx, g.ha, nearest)) continue;
-                    for (int ty = ry.lo; ty <= ry.hi; ++ty) {
-                        if (g.hb > 0 && !MayReach(by - ty, g.hb, nearest)) continue;
-                        for (int tz = rz.lo; tz <= rz.hi; ++tz) {
-                            if (g.hc > 0 && !MayReach(bz - tz, g.hc, nearest)) continue;
-                            const double d = MetricDistance(g, r.X - (o.x + tx), r.Y - (o.y + ty),
-                                                            r.Z - (o.z + tz));
-                            if (d < nearest && d > kSelfDistance) nearest = d;
+            // The smallest distance above kSelfDistance over the images of the given candidates
+            // (0-based): exact whenever the nearest image of all candidates is among them.
+            auto scan = [&](const std::vector<int>& js) {
+                double nearest = kNoNearest;
+                for (const int j0 : js) {
+                    const Candidate& o = cand[static_cast<std::size_t>(j0 + 1)];
+                    const double bx = r.X - o.x, by = r.Y - o.y, bz = r.Z - o.z;
+                    const double reach = std::min(nearest, bound);
+                    const TransRange rx = Translations(bx, g.ha, reach), ry = Translations(by, g.hb, reach),
+                                     rz = Translations(bz, g.hc, reach);
+                    for (int tx = rx.lo; tx <= rx.hi; ++tx) {
+                        if (g.ha > 0 && !MayReach(bx - tx, g.ha, nearest)) continue;
+                        for (int ty = ry.lo; ty <= ry.hi; ++ty) {
+                            if (g.hb > 0 && !MayReach(by - ty, g.hb, nearest)) continue;
+                            for (int tz = rz.lo; tz <= rz.hi; ++tz) {
+                                if (g.hc > 0 && !MayReach(bz - tz, g.hc, nearest)) continue;
+                                const double d = MetricDistance(g, r.X - (o.x + tx), r.Y - (o.y + ty),
+                                                                r.Z - (o.z + tz));
+                                if (d < nearest && d > kSelfDistance) nearest = d;
+                            }
                         }
                     }
                 }
-            }
+                return nearest;
+            };
+            double nearest = kNoNearest + 1;
+            // The minimum is the same in any order, so the picked candidates give the exact
+            // nearest whenever it lies within firstReach.
+            if (grid.Select(r.X, r.Y, r.Z, firstReach, picked)) nearest = scan(picked);
+            if (!(nearest <= firstReach)) nearest = scan(all);
             r.Nearest = nearest;
         }
     };
@@ -376,12 +497,33 @@ bool GetDistances(Model& m, MessageSink& sink) {
     std::optional<BondTypeTable> types;
     if (m.ThresOption == kThresBondType) types.emplace(m);
 
+    // The cell lists' bins are sized by the usual reach of a centre.
+    double typicalReach = m.MaxR;
+    if (m.ThresOption == kThresBondType) typicalReach = types->MaxLimit() + kBondTypeSlack;
+    if (m.ThresOption == kThresPerCentre) {
+        std::vector<double> reaches;
+        for (int ca : {1, 2})
+            for (int w = 1; w <= m.Length(ca); ++w)
+                reaches.push_back(m.Side(ca)[static_cast<std::size_t>(w)].Nearest + kPerCentreSlack);
+        typicalReach = 0;
+        if (!reaches.empty()) {
+            auto mid = reaches.begin() + static_cast<std::ptrdiff_t>(reaches.size() / 2);
+            std::nth_element(reaches.begin(), mid, reaches.end());
+            typicalReach = *mid;
+        }
+    }
+
     // Anion centres first: an anion failure hides any cation failure.
+    std::vector<int> picked;
     for (int ca : {2, 1}) {
-        const std::vector<Candidate> cand =
-            ca == 2 ? PackCandidates(m.AC, m.TotACLength) : PackCandidates(m.AA, m.TotAALength);
+        const CandidateSet set = ca == 2 ? MakeCandidates(m.AC, m.TotACLength, g, typicalReach)
+                                         : MakeCandidates(m.AA, m.TotAALength, g, typicalReach);
+        // A hydrogen cation among the candidates of an anion centre shows that the structure
+        // has hydrogen, whether or not it is bonded.
+        if (ca == 2 && m.ThresOption == kThresGlobal && set.anyHydrogen && m.Length(2) > 0)
+            m.IsHydrogen = true;
         for (int w = 1; w <= m.Length(ca); ++w) {
-            const int accepted = SearchCentre(m, ca, w, g, acc, types ? &*types : nullptr, cand);
+            const int accepted = SearchCentre(m, ca, w, g, acc, types ? &*types : nullptr, set, picked);
             TAtoms& r = m.Side(ca)[static_cast<std::size_t>(w)];
             const std::string failure = CheckCentre(r, ca, accepted);
             if (!failure.empty()) {

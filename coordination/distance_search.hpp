@@ -17,6 +17,19 @@ inline constexpr int kThresPerCentre = 2;  // the centre's own Nearest (manual c
 inline constexpr const char* kRadiusTooLow = "Maximum coordination radius too low for ";
 inline constexpr const char* kRadiusTooHigh = "Maximum coordination radius too high for ";
 
+// The duplicate test of the distance search treats two images as one when their fractional
+// coordinates read the same to four decimals. FourDecimalText is that text (the 15-digit text of
+// the number, rounded half away from zero to four decimals); CoordKey is a key with the same
+// equality, made without text for all but the rare values next to a rounding tie.
+std::string FourDecimalText(double v);
+
+struct CoordKey {
+    long long units = 0;  // the four-decimal text's value in units of 0.0001, when it fits
+    std::string text;     // the text itself where it does not (huge or non-finite values), else ""
+    bool operator==(const CoordKey&) const = default;
+};
+CoordKey MakeCoordKey(double v);
+
 // Distance in Å between two points in fractional coordinates (triclinic metric of va..rgamma).
 double CalcDistance(const Model& m, double X1, double Y1, double Z1, double X2, double Y2,
                     double Z2);

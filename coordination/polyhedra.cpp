@@ -26,19 +26,6 @@ std::string_view Bare(const std::string& label) {
     return v;
 }
 
-std::string Lower(const std::string& s) {
-    std::string r = s;
-    for (char& ch : r)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return r;
-}
-
-// Case-insensitive text order, exact text breaking ties.
-bool TextLess(const std::string& x, const std::string& y) {
-    const std::string lx = Lower(x), ly = Lower(y);
-    return lx != ly ? lx < ly : x < y;
-}
-
 // Links the bonds of the centres of side ca to the asymmetric-unit records of the other side.
 // Of several matching bonds (equivalent bonds at the same distance) the last one in the order
 // (record, then position) is taken; a bond without any match gets the absent link (0, 0).
@@ -77,7 +64,9 @@ void FixCentre(TAtoms& r) {
     for (int k = 1; k <= r.Coor; ++k)
         if (std::find(species.begin(), species.end(), r.BondSymbol[k]) == species.end())
             species.push_back(r.BondSymbol[k]);
-    std::sort(species.begin(), species.end(), TextLess);
+    std::sort(species.begin(), species.end(), [](const std::string& x, const std::string& y) {
+        return CaseInsensitiveThenExactLess(x, y);
+    });
 
     struct Entry {
         double dist;      // the distance as its general number text reads back

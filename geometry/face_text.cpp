@@ -3,31 +3,11 @@
 
 #include <algorithm>
 
+#include "model/text_helpers.hpp"
+
 namespace quarzel {
 
-namespace {
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-int CompareText(const std::string& a, const std::string& b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char x = static_cast<unsigned char>(Lower(a[i]));
-        const unsigned char y = static_cast<unsigned char>(Lower(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-}  // namespace
-
-bool TextLess(const std::string& a, const std::string& b) { return CompareText(a, b) < 0; }
-
-void SortTextList(std::vector<std::string>& list, bool dropDuplicates) {
-    std::stable_sort(list.begin(), list.end(), TextLess);
-    if (dropDuplicates)
-        list.erase(std::unique(list.begin(), list.end(),
-                               [](const std::string& a, const std::string& b) { return CompareText(a, b) == 0; }),
-                   list.end());
-}
+bool TextLess(const std::string& a, const std::string& b) { return CaseInsensitiveLess(a, b); }
 
 std::string FaceString(std::initializer_list<int> vertices) {
     return FaceString(std::vector<int>(vertices));

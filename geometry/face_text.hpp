@@ -7,11 +7,8 @@
 
 namespace quarzel {
 
-// Ascending case-insensitive text order of the sorted string lists.
+// The text order of the face search's sorted lists (CaseInsensitiveLess).
 bool TextLess(const std::string& a, const std::string& b);
-
-// Sorts a list in text order; with dropDuplicates, texts equal ignoring case occur once.
-void SortTextList(std::vector<std::string>& list, bool dropDuplicates);
 
 // The face string of the given vertex numbers: the numbers in text order, joined by single blanks.
 std::string FaceString(std::initializer_list<int> vertices);

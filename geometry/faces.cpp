@@ -155,7 +155,7 @@ std::vector<std::string> QuadTriangles(const Model& m, const GeomWork& w, const 
     const int a = corners[0], b = corners[1], c = corners[2], d = corners[3];
     std::vector<std::string> tt = {FaceString({a, b, c}), FaceString({a, b, d}), FaceString({a, c, d}),
                                    FaceString({b, c, d})};
-    SortTextList(tt, false);
+    SortCaseInsensitive(tt, false);
     std::vector<Tri> tris;
     for (const auto& t : tt) tris.push_back(MakeTri(t));
     std::string split;

@@ -2,6 +2,7 @@
 #include "geometry/primitives.hpp"
 
 #include <cmath>
+#include <numbers>
 
 #include "model/text_helpers.hpp"
 
@@ -10,8 +11,8 @@ namespace quarzel {
 namespace {
 // A triple product of fractional difference vectors within this bound counts as "in the plane".
 constexpr double kInPlaneTriple = 1e-7;
-// Degrees per radian, as the angle procedures have always used it.
-constexpr double kDegPerRad = 57.29577951308232;
+// Degrees per radian.
+constexpr double kDegPerRad = 180 / std::numbers::pi;
 }  // namespace
 
 void GeomWork::ClearLA() {

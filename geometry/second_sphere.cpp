@@ -2,11 +2,14 @@
 #include "geometry/second_sphere.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "model/lattice_grid.hpp"
 #include "model/text_helpers.hpp"
 
 namespace quarzel {
@@ -21,7 +24,7 @@ constexpr double kAnionMin = 2e-08;
 constexpr const char* kLimitMessage = "Second coordination sphere limit exceeded.";
 
 // The triclinic metric of CalcDistance with its cosines computed once per stage run; the stage
-// measures up to 1000 x 1000 x 27 distances.
+// measures many distances per centre.
 struct Metric {
     double a2, b2, c2, ab, ac, bc;
     explicit Metric(const Model& m)
@@ -61,20 +64,17 @@ struct Window {
 };
 
 struct Entry {
-    std::string line;  // the sort key: distance, coordinates, label, operator, translation
+    // The sort key: the text "distance x y z label operator translation" in capitals, so that
+    // the case-insensitive order (toupper on every byte, then the length) is the plain order of
+    // the keys, each byte made a capital once rather than at every comparison.
+    std::string key;
     double d, x, y, z;
     std::string label, symOp, trans;
 };
 
-// Case-insensitive text order of the sorted lists.
-int CompareText(const std::string& a, const std::string& b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const int ca = std::toupper(static_cast<unsigned char>(a[i]));
-        const int cb = std::toupper(static_cast<unsigned char>(b[i]));
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+std::string Capitals(std::string s) {
+    for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return s;
 }
 
 }  // namespace
@@ -87,11 +87,22 @@ void SecondSphere(Model& m, int ca, MessageSink& sink) {
     const double lo = side == 1 ? kCationMin : kAnionMin;
     const Metric metric(m);
     const Window window(m);
+    // A cell list picks the atoms that can come within kSphereMax of a centre, in their order.
+    std::vector<std::array<double, 3>> points;
+    points.reserve(static_cast<std::size_t>(std::max(total, 0)));
+    for (int j = 1; j <= total; ++j) points.push_back({recs[j].X, recs[j].Y, recs[j].Z});
+    const LatticeGrid grid(points, PlaneSpacings(m.va, m.vb, m.vc, m.ralpha, m.rbeta, m.rgamma), kSphereMax);
+    std::vector<int> picked;
     std::vector<Entry> found;
     for (int i = 1; i <= centres; ++i) {
         TAtoms& c = recs[i];
         found.clear();
-        for (int j = 1; j <= total; ++j) {
+        if (!grid.Select(c.X, c.Y, c.Z, kSphereMax, picked)) {
+            picked.resize(static_cast<std::size_t>(std::max(total, 0)));
+            for (int j = 0; j < total; ++j) picked[static_cast<std::size_t>(j)] = j;
+        }
+        for (const int j0 : picked) {
+            const int j = j0 + 1;
             const TAtoms& o = recs[j];
             const double dx0 = c.X - o.X, dy0 = c.Y - o.Y, dz0 = c.Z - o.Z;
             const Range ra = window.Along(dx0, window.x), rb = window.Along(dy0, window.y),
@@ -111,8 +122,15 @@ void SecondSphere(Model& m, int ca, MessageSink& sink) {
                                   std::to_string(tc) + ")";
                         e.label = o.Atomlabel;
                         e.symOp = o.SymOp;
-                        e.line = ds + " " + xs + " " + ys + " " + zs + " " + e.label + " " +
-                                 e.symOp + " " + e.trans;
+                        std::string line;
+                        line.reserve(ds.size() + xs.size() + ys.size() + zs.size() + e.label.size() +
+                                     e.symOp.size() + e.trans.size() + 6);
+                        for (const std::string* part : std::initializer_list<const std::string*>{&ds, &xs, &ys, &zs, &e.label, &e.symOp}) {
+                            line += *part;
+                            line += ' ';
+                        }
+                        line += e.trans;
+                        e.key = Capitals(std::move(line));
                         e.d = xStrToFloat(ds);
                         e.x = xStrToFloat(xs);
                         e.y = xStrToFloat(ys);
@@ -123,13 +141,9 @@ void SecondSphere(Model& m, int ca, MessageSink& sink) {
             }
         }
         // Sorted text list without duplicates.
-        std::stable_sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
-            return CompareText(a.line, b.line) < 0;
-        });
+        std::stable_sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
         found.erase(std::unique(found.begin(), found.end(),
-                                [](const Entry& a, const Entry& b) {
-                                    return CompareText(a.line, b.line) == 0;
-                                }),
+                                [](const Entry& a, const Entry& b) { return a.key == b.key; }),
                     found.end());
         int q = 0;
         for (const Entry& e : found) {

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <numeric>
 #include <set>
 
@@ -33,12 +34,12 @@ using V3 = Eigen::Vector3d;
 using M3 = Eigen::Matrix3d;
 using Pts = std::vector<V3>;
 
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 V3 ToV(const ShapePoint& p) { return {p[0], p[1], p[2]}; }
 
-double Deg(double rad) { return rad * 180 / kPi; }
+double Deg(double rad) { return rad * 180 / pi; }
 double AngleDeg(const V3& a, const V3& b) { return Deg(std::atan2(a.cross(b).norm(), a.dot(b))); }
 
 // ----- construction of the reference shapes -----
@@ -46,7 +47,7 @@ double AngleDeg(const V3& a, const V3& b) { return Deg(std::atan2(a.cross(b).nor
 Pts Ring(int k, double z, double rho, double phase) {
     Pts v;
     for (int m = 0; m < k; ++m) {
-        const double a = phase + 2 * kPi * m / k;
+        const double a = phase + 2 * pi * m / k;
         v.emplace_back(rho * std::cos(a), rho * std::sin(a), z);
     }
     return v;
@@ -61,17 +62,17 @@ Pts Polygon(int k) { return Ring(k, 0, 1, 0); }
 
 // Prism of two regular k-gons, all edges equal.
 Pts Prism(int k) {
-    const double s = std::sin(kPi / k);
+    const double s = std::sin(pi / k);
     const double rho = 1 / std::sqrt(1 + s * s);
     return Join(Ring(k, rho * s, rho, 0), Ring(k, -rho * s, rho, 0));
 }
 
 // Antiprism of two regular k-gons turned by π/k, all edges equal.
 Pts Antiprism(int k) {
-    const double t = (std::cos(kPi / k) - std::cos(2 * kPi / k)) / 2;  // (h/ρ)²
+    const double t = (std::cos(pi / k) - std::cos(2 * pi / k)) / 2;  // (h/ρ)²
     const double rho = 1 / std::sqrt(1 + t);
     const double h = rho * std::sqrt(t);
-    return Join(Ring(k, h, rho, 0), Ring(k, -h, rho, kPi / k));
+    return Join(Ring(k, h, rho, 0), Ring(k, -h, rho, pi / k));
 }
 
 Pts Bipyramid(int k) { return Join({V3(0, 0, 1), V3(0, 0, -1)}, Polygon(k)); }
@@ -130,19 +131,19 @@ Pts Cuboctahedron() {
 Pts Bicupola(bool gyro) {
     const double h = std::sqrt(2.0 / 3);
     const double rho = 1 / std::sqrt(3.0);
-    return Join(Join(Ring(6, 0, 1, 0), Ring(3, h, rho, kPi / 6)), Ring(3, -h, rho, gyro ? kPi / 2 : kPi / 6));
+    return Join(Join(Ring(6, 0, 1, 0), Ring(3, h, rho, pi / 6)), Ring(3, -h, rho, gyro ? pi / 2 : pi / 6));
 }
 
 Pts TrigonalDodecahedron() {
-    const double a = 35.2 * kPi / 180, b = 73.5 * kPi / 180;
+    const double a = 35.2 * pi / 180, b = 73.5 * pi / 180;
     const double sa = std::sin(a), ca = std::cos(a), sb = std::sin(b), cb = std::cos(b);
     return {V3(sa, 0, ca), V3(-sa, 0, ca), V3(0, sa, -ca), V3(0, -sa, -ca),
             V3(0, sb, cb), V3(0, -sb, cb), V3(sb, 0, -cb), V3(-sb, 0, -cb)};
 }
 
 Pts Muffin() {
-    const double a = 72 * kPi / 180, b = 135 * kPi / 180;
-    return Join(Join({V3(0, 0, 1)}, Ring(5, std::cos(a), std::sin(a), 0)), Ring(3, std::cos(b), std::sin(b), kPi / 3));
+    const double a = 72 * pi / 180, b = 135 * pi / 180;
+    return Join(Join({V3(0, 0, 1)}, Ring(5, std::cos(a), std::sin(a), 0)), Ring(3, std::cos(b), std::sin(b), pi / 3));
 }
 
 Pts Pick(const Pts& v, std::initializer_list<int> keep) {

@@ -77,8 +77,7 @@ std::string StripEsd(const std::string& source) {
 // text (the expansion reports it).
 std::string OperatorKey(const std::string& op) {
     const std::string text = ElimBlanks(op);
-    std::string lower = text;
-    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string lower = AsciiLower(text);
     if (std::count(lower.begin(), lower.end(), ',') != 2) return "text:" + text;
     const double points[5][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.1234, 0.5678, 0.9012}};
     std::string key;
@@ -382,15 +381,7 @@ private:
             memo_.push_back(row);
         }
         // A sorted list without duplicates, compared without regard to case.
-        auto lower = [](std::string s) {
-            for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            return s;
-        };
-        std::stable_sort(memo_.begin(), memo_.end(),
-                         [&](const std::string& x, const std::string& y) { return lower(x) < lower(y); });
-        memo_.erase(std::unique(memo_.begin(), memo_.end(),
-                                [&](const std::string& x, const std::string& y) { return lower(x) == lower(y); }),
-                    memo_.end());
+        SortCaseInsensitive(memo_, true);
     }
 
     static bool IsAtomSiteTag(const std::string& line) {

@@ -20,6 +20,45 @@ const char* const kElements[119] = {
     "Bi", "Mc", "Er", "Fm", "O",  "S",  "Se", "Te", "Po", "Lv", "Tm", "Md", "F",  "Cl", "Br",
     "I",  "At", "Ts", "Yb", "No", "Ne", "Ar", "Kr", "Xe", "Rn", "Og", "Lu", "Lr", "OH"};
 
+// ----- letter case -----
+
+namespace {
+char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// <0, 0, >0 as a is before, equal to or after b ignoring case.
+int CompareIgnoringCase(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(LowerChar(a[i]));
+        const auto y = static_cast<unsigned char>(LowerChar(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+}  // namespace
+
+std::string AsciiLower(std::string s) {
+    for (char& c : s) c = LowerChar(c);
+    return s;
+}
+
+bool CaseInsensitiveLess(std::string_view a, std::string_view b) { return CompareIgnoringCase(a, b) < 0; }
+bool CaseInsensitiveEqual(std::string_view a, std::string_view b) { return CompareIgnoringCase(a, b) == 0; }
+
+bool CaseInsensitiveThenExactLess(std::string_view a, std::string_view b) {
+    const int c = CompareIgnoringCase(a, b);
+    return c != 0 ? c < 0 : a < b;
+}
+
+void SortCaseInsensitive(std::vector<std::string>& list, bool dropDuplicates) {
+    std::stable_sort(list.begin(), list.end(),
+                     [](const std::string& a, const std::string& b) { return CaseInsensitiveLess(a, b); });
+    if (dropDuplicates)
+        list.erase(std::unique(list.begin(), list.end(),
+                               [](const std::string& a, const std::string& b) { return CaseInsensitiveEqual(a, b); }),
+                   list.end());
+}
+
 // ----- text cleaning -----
 
 std::string ElimBlanks(const std::string& c) {
@@ -352,11 +391,6 @@ std::string GetCharge(const std::string& c, std::string& Sgn, std::string& Charg
     return Sgn + FormatString(Charge, "0.000");
 }
 
-static std::string Lower(std::string s) {
-    for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return s;
-}
-
 std::string OrderSymbols(const std::string& c, char separator) {
     if (c.find(separator) == std::string::npos) return c;
     std::vector<std::string> parts;
@@ -367,15 +401,11 @@ std::string OrderSymbols(const std::string& c, char separator) {
         if (p == std::string::npos) break;
         start = p + 1;
     }
-    std::stable_sort(parts.begin(), parts.end(),
-                     [](const std::string& x, const std::string& y) { return Lower(x) < Lower(y); });
-    std::vector<std::string> unique;
-    for (const auto& p : parts)
-        if (unique.empty() || Lower(unique.back()) != Lower(p)) unique.push_back(p);
+    SortCaseInsensitive(parts, true);
     std::string r;
-    for (std::size_t i = 0; i < unique.size(); ++i) {
+    for (std::size_t i = 0; i < parts.size(); ++i) {
         if (i) r += separator;
-        r += unique[i];
+        r += parts[i];
     }
     return r;
 }

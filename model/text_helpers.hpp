@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/atoms.hpp"
 
@@ -28,6 +29,18 @@ std::string ElimFinPoint(const std::string& c);
 std::string ElimESD(const std::string& source);
 std::string Shave(const std::string& source);
 std::string Star(const std::string& s);
+
+// ----- letter case (ASCII letters only; other bytes, UTF-8 included, stay as they are) -----
+std::string AsciiLower(std::string s);
+// The one case-insensitive text order: the texts compared as if lower-cased, byte by byte.
+bool CaseInsensitiveLess(std::string_view a, std::string_view b);
+bool CaseInsensitiveEqual(std::string_view a, std::string_view b);
+// CaseInsensitiveLess with the exact text breaking ties: a total order, so sorting gives the same
+// list whatever the order before.
+bool CaseInsensitiveThenExactLess(std::string_view a, std::string_view b);
+// Sorts the list in CaseInsensitiveLess order, keeping the order of texts equal ignoring case;
+// with dropDuplicates only the first of those stays.
+void SortCaseInsensitive(std::vector<std::string>& list, bool dropDuplicates);
 
 // ----- columns and counting -----
 // Column colindex (from 0) of source, runs of sep counting as one separator.

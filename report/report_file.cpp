@@ -126,13 +126,17 @@ std::string WriteFileAtomically(const std::string& path, const std::string& byte
     return "";
 }
 
-bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines, MessageSink& sink) {
+std::string BomCrlfText(const std::vector<std::string>& lines) {
     std::string text = kUtf8Bom;
     for (const std::string& line : lines) {
         text += line;
         text += "\r\n";
     }
-    const std::string error = WriteFileAtomically(path, text);
+    return text;
+}
+
+bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines, MessageSink& sink) {
+    const std::string error = WriteFileAtomically(path, BomCrlfText(lines));
     if (error.empty()) return true;
     sink.Message(error);
     return false;

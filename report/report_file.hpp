@@ -34,7 +34,6 @@ public:
     // Removes the temporary file, if any.
     void Abandon();
 
-    bool IsOpen() const { return fd_ >= 0; }
     const std::string& Error() const { return error_; }
     const std::string& TemporaryPath() const { return tmp_; }
 
@@ -46,6 +45,9 @@ private:
 
 // Writes bytes to path through an AtomicFile. Returns "" or the failure text.
 std::string WriteFileAtomically(const std::string& path, const std::string& bytes);
+
+// The program's text-file form of lines: a UTF-8 byte-order mark, then every line followed by CR LF.
+std::string BomCrlfText(const std::vector<std::string>& lines);
 
 // Writes lines to path: a UTF-8 byte-order mark, then every line followed by CR LF, through an
 // AtomicFile. Returns false after a message naming the file and the reason when anything fails.

@@ -20,9 +20,6 @@ namespace quarzel {
 // ----- report kinds -----
 
 bool IsValidReportKind(int kind) { return kind >= 1 && kind <= 8; }
-bool IsSummaryReport(int kind) { return IsValidReportKind(kind) && kind % 2 == 0; }
-bool IsGeometryReport(int kind) { return kind >= 5 && kind <= 8; }
-int ReportDirection(int kind) { return (kind == 3 || kind == 4 || kind == 7 || kind == 8) ? 2 : 1; }
 
 std::string ReportSuffix(int kind) {
     static constexpr const char* kSuffixes[9] = {"",          "-CC-D.out", "-CC-S.out",

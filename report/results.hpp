@@ -26,9 +26,6 @@ inline constexpr int kAnBondsReport = 7;
 inline constexpr int kShortAnBondsReport = 8;
 
 bool IsValidReportKind(int kind);
-bool IsSummaryReport(int kind);     // kinds 2, 4, 6, 8
-bool IsGeometryReport(int kind);    // kinds 5..8
-int ReportDirection(int kind);      // 1 cation-centred, 2 anion-centred
 // Autosave suffix of a kind ("-CC-D.out" ... "-AC-S.pol"); "" for an unknown kind.
 std::string ReportSuffix(int kind);
 // File an autosaved report of this kind goes to: OutPath + Title + suffix.

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "model/text_helpers.hpp"
+
 namespace quarzel {
 
 namespace {
@@ -32,13 +34,6 @@ constexpr FunctionName kFunctions[] = {
 
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 bool IsLetter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
-
-std::string Lower(const std::string& s) {
-    std::string r = s;
-    for (char& ch : r)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return r;
-}
 
 std::unique_ptr<TTree> Node(int num, std::unique_ptr<TTree> l, std::unique_ptr<TTree> r = nullptr) {
     auto t = std::make_unique<TTree>();
@@ -124,7 +119,7 @@ TCalcExpress::TCalcExpress() { init("0"); }
 void TCalcExpress::init(const std::string& s) {
     Tree.reset();
     err_ = false;
-    FFormula = Lower(s);
+    FFormula = AsciiLower(s);
     Text = FFormula;
     PrevLex = lex::kEnd;
     Curlex = lex::kEnd;
@@ -218,7 +213,7 @@ void TCalcExpress::NextToken() {
                 if (tok == kVariable) {
                     int idx = -1;
                     for (std::size_t i = 0; i < FVariables.size(); ++i)
-                        if (Lower(FVariables[i]) == ident) {
+                        if (AsciiLower(FVariables[i]) == ident) {
                             idx = static_cast<int>(i);
                             break;
                         }

@@ -59,9 +59,6 @@ public:
 
     bool Err() const { return err_; }                // the last parse failed
     bool HasTree() const { return Tree != nullptr; } // a parsed tree exists
-    const std::string& Formula() const { return FFormula; }  // lower-cased
-    void SetFormula(const std::string& s) { init(s); }
-    const std::vector<std::string>& Variables() const { return FVariables; }
 
 private:
     bool err_ = false;

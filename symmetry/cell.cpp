@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -19,7 +20,6 @@ namespace quarzel {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 // Largest number of input decimals that sets the tolerance of the duplicate test; more decimals
 // in the file are treated as 7.
 constexpr int kMaxCoordDecimals = 7;
@@ -52,12 +52,6 @@ std::string ExactText(double v) {
 
 // A reduced coordinate this close below 1 is 0 pushed below 1 by rounding in the operator.
 constexpr double kWrapNoise = 1e-12;
-
-std::string Lower(std::string s) {
-    for (char& ch : s)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return s;
-}
 
 bool IsAnionRow(const SiteRow& row) { return row[3].find('-') != std::string::npos; }
 
@@ -188,7 +182,7 @@ struct ParsedOperator {
 // one of them does not parse.
 bool ParseOperator(const std::string& op, ParsedOperator& out) {
     out.text = ElimBlanks(op);
-    const std::string lower = Lower(out.text);
+    const std::string lower = AsciiLower(out.text);
     if (std::count(lower.begin(), lower.end(), ',') != 2) return false;
     const std::vector<std::string> names = {"x", "y", "z"};
     std::size_t start = 0;
@@ -275,9 +269,9 @@ void PrepareUnitCell(Model& m) {
     m.valpha = CellNumber(m.alpha);
     m.vbeta = CellNumber(m.beta);
     m.vgamma = CellNumber(m.gamma);
-    m.ralpha = m.valpha * kPi / 180;
-    m.rbeta = m.vbeta * kPi / 180;
-    m.rgamma = m.vgamma * kPi / 180;
+    m.ralpha = m.valpha * std::numbers::pi / 180;
+    m.rbeta = m.vbeta * std::numbers::pi / 180;
+    m.rgamma = m.vgamma * std::numbers::pi / 180;
 }
 
 bool TransformationMatrix(Model& m, MessageSink& sink) {

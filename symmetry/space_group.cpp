@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <exception>
 
+#include "model/text_helpers.hpp"
+
 namespace quarzel {
 
 namespace {
@@ -46,8 +48,7 @@ std::string Normalised(std::string s) {
     s.erase(std::remove(s.begin(), s.end(), '_'), s.end());
     // A remark in braces, such as "R 3 c {rhombohedral axes}", names the axes.
     if (const std::size_t open = s.find('{'); open != std::string::npos) {
-        std::string remark = s.substr(open);
-        for (char& c : remark) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string remark = AsciiLower(s.substr(open));
         s = Trimmed(s.substr(0, open));
         if (remark.find("rhombohedral") != std::string::npos) s += ":R";
         else if (remark.find("hexagonal") != std::string::npos) s += ":H";
@@ -150,11 +151,6 @@ std::string Caption(const gemmi::SpaceGroup& sg) {
 }
 
 }  // namespace
-
-std::string CanonicalHermannMauguin(const std::string& symbol, double alpha, double gamma) {
-    const gemmi::SpaceGroup* sg = FindByName(symbol, alpha, gamma);
-    return sg ? Caption(*sg) : std::string();
-}
 
 SpaceGroupOperators OperatorsFromSpaceGroup(const SpaceGroupNames& names) {
     SpaceGroupOperators r;

@@ -33,8 +33,4 @@ struct SpaceGroupOperators {
 // setting). The first name given that resolves is used.
 SpaceGroupOperators OperatorsFromSpaceGroup(const SpaceGroupNames& names);
 
-// The Hermann-Mauguin symbol in the spelling of the space-group table (e.g. "F d -3 m:2"), or ""
-// when it is not a known symbol.
-std::string CanonicalHermannMauguin(const std::string& symbol, double alpha = 0, double gamma = 0);
-
 }  // namespace quarzel

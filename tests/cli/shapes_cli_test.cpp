@@ -74,6 +74,23 @@ TEST(ShapesOption, OneRowPerPolyhedronOfEveryFileInInputOrder) {
     EXPECT_EQ(rows[2][10], "");
 }
 
+// With --timeout every file runs in a child process and its outcome comes back through a pipe:
+// the shape rows (NaN fields included) and the summary row come back whole.
+TEST(ShapesOption, FilesRunInChildProcessesGiveTheSameTables) {
+    TempDir dir("shapes_timeout");
+    const std::string files = Quote(ExamplePath("rutile.cif")) + " " + Quote(ExamplePath("fluorite.cif"));
+    for (const char* timeout : {"", "--timeout 60 "}) {
+        const std::string suffix = *timeout ? "child" : "thread";
+        CommandResult r = RunCli(std::string("-q ") + timeout + "--shapes " + Quote(dir.file(suffix + ".csv")) +
+                                 " --table " + Quote(dir.file(suffix + "_table.csv")) + " " + files);
+        EXPECT_EQ(r.status, 0) << suffix;
+    }
+    const std::string shapes = ReadFile(dir.file("thread.csv"));
+    EXPECT_EQ(CsvRows(shapes).size(), 5u);
+    EXPECT_EQ(ReadFile(dir.file("child.csv")), shapes);
+    EXPECT_EQ(ReadFile(dir.file("child_table.csv")), ReadFile(dir.file("thread_table.csv")));
+}
+
 TEST(ShapesOption, JsonGainsShapeObjectsOnlyWhenAskedAndReportsStayTheSame) {
     TempDir dir("shapes-json");
     const std::string cif = Quote(ExamplePath("perovskite_srtio3.cif"));

@@ -2,6 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iomanip>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
 
 #include "coord_models.hpp"
 #include "coordination/distance_search.hpp"
@@ -20,7 +26,7 @@ Site At(const std::string& label, const std::string& species, double x, double y
 
 TEST(CalcDistance, HexagonalCellUsesTheCellAngle) {
     Model m = MakeModel(3, 3, 5, {}, {});
-    m.rgamma = 120 * std::acos(-1.0) / 180;
+    m.rgamma = 120 * std::numbers::pi / 180;
     // By hand: d² = 9 + 9 + 2·3·3·cos(120°)·(±1)
     EXPECT_NEAR(CalcDistance(m, 0, 0, 0, 1, 1, 0), 3.0, 1e-12);
     EXPECT_NEAR(CalcDistance(m, 0, 0, 0, 1, -1, 0), std::sqrt(27.0), 1e-12);
@@ -295,7 +301,7 @@ TEST(GetDistances, ImpossiblePolyhedraAndTheirMessages) {
 TEST(GetDistances, MoreThanFiftyLigandsIsTooHighAndStoresFifty) {
     // 60 oxygens on three rings of 20 around Ti1, 2.0 to 3.0 Å away.
     std::vector<Site> anions;
-    const double pi = std::acos(-1.0);
+    const double pi = std::numbers::pi;
     for (int i = 0; i < 60; ++i) {
         const double r = 2.0 + 0.5 * (i / 20), t = 2 * pi * (i % 20) / 20;
         anions.push_back(At("O" + std::to_string(i + 1), "(O)", 10 + r * std::cos(t),
@@ -422,9 +428,9 @@ TEST(GetDistances, LargeCellMatchesTheExhaustiveSearch) {
                 else anions.push_back({"Cl" + n, "(Cl)", x, y, z, -1});
             }
     Model m = test::MakeModel(16.5, 17.0, 16.0, cations, anions, 3.3);
-    m.ralpha = 85 * std::acos(-1.0) / 180;
-    m.rbeta = 95 * std::acos(-1.0) / 180;
-    m.rgamma = 88 * std::acos(-1.0) / 180;
+    m.ralpha = 85 * std::numbers::pi / 180;
+    m.rbeta = 95 * std::numbers::pi / 180;
+    m.rgamma = 88 * std::numbers::pi / 180;
     RecordingSink sink;
     ASSERT_TRUE(GetDistances(m, sink)) << (sink.messages.empty() ? "" : sink.messages.back());
 
@@ -455,6 +461,182 @@ TEST(GetDistances, LargeCellMatchesTheExhaustiveSearch) {
             EXPECT_GE(n, 4);
         }
     }
+}
+
+// The cell list under every threshold option, on a skewed 6 x 6 x 6 arrangement of jittered
+// sites (some written a cell away, the last ones generated images), against an exhaustive search
+// over translations -3..3 with each option's acceptance written out: the same ligands in the same
+// order with the same translations and distances. The options choose different reaches per pair
+// (hydrogen, bond types, a per-centre limit larger than the bins) or per centre (nearest limit).
+TEST(GetDistances, CellListMatchesTheExhaustiveSearchUnderEveryOption) {
+    enum class Option { HydrogenReachesFarther, PerCentre, BondType, NearestLimit };
+    for (Option option : {Option::HydrogenReachesFarther, Option::PerCentre, Option::BondType, Option::NearestLimit}) {
+        SCOPED_TRACE(static_cast<int>(option));
+        std::vector<test::Site> cations, anions, genCations, genAnions;
+        unsigned seed = 777;
+        auto jitter = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return (static_cast<double>((seed >> 16) & 0x7fff) / 0x7fff - 0.5) * 0.02;
+        };
+        int k = 0;
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 6; ++j)
+                for (int l = 0; l < 6; ++l) {
+                    const bool cation = (i + j + l) % 2 == 0;
+                    double x = i / 6.0 + jitter(), y = j / 6.0 + jitter(), z = l / 6.0 + jitter();
+                    if (k % 7 == 0) x += 1;
+                    if (k % 11 == 0) z -= 1;
+                    ++k;
+                    const std::string n = std::to_string(k);
+                    const bool generated = k > 190;
+                    if (cation) {
+                        std::string species = "(Na)";
+                        if (option == Option::HydrogenReachesFarther && k % 9 == 0) species = "(H)";
+                        if (option == Option::BondType && k % 3 == 0) species = "(K)";
+                        (generated ? genCations : cations).push_back({(generated ? "*C" : "C") + n, species, x, y, z, 1});
+                    } else {
+                        const std::string species = option == Option::BondType && k % 4 == 0 ? "(Br)" : "(Cl)";
+                        (generated ? genAnions : anions).push_back({(generated ? "*A" : "A") + n, species, x, y, z, -1});
+                    }
+                }
+        cations.insert(cations.end(), genCations.begin(), genCations.end());
+        anions.insert(anions.end(), genAnions.begin(), genAnions.end());
+        Model m = test::MakeModel(16.5, 17.0, 16.0, cations, anions, 3.3);
+        m.ralpha = 85 * std::acos(-1.0) / 180;
+        m.rbeta = 95 * std::acos(-1.0) / 180;
+        m.rgamma = 88 * std::acos(-1.0) / 180;
+        m.TotACLength = m.AClength + m.GACLength;
+        m.TotAALength = m.AAlength + m.GAALength;
+        // Whether the option bonds a centre to a ligand at distance d (centre, cation, anion, d).
+        std::function<bool(const TAtoms&, const TAtoms&, const TAtoms&, double)> accepts;
+        switch (option) {
+            case Option::HydrogenReachesFarther:
+                m.MaxH = 6.5;
+                accepts = [&m](const TAtoms&, const TAtoms& cat, const TAtoms&, double d) {
+                    return d <= (cat.AtomSymbol == "(H)" ? m.MaxH : m.MaxR);
+                };
+                break;
+            case Option::PerCentre: {
+                m.ThresOption = kThresPerCentre;
+                // Most centres 3.3 Å, every fifth 6.5 Å: windows wider than the bins.
+                for (int ca : {1, 2})
+                    for (int w = 1; w <= m.Length(ca); ++w) m.Side(ca)[static_cast<std::size_t>(w)].Nearest = w % 5 == 0 ? 6.5 : 3.3;
+                accepts = [](const TAtoms& centre, const TAtoms&, const TAtoms&, double d) { return d < centre.Nearest + 0.00001; };
+                break;
+            }
+            case Option::BondType:
+                m.ThresOption = kThresBondType;
+                ASSERT_TRUE(SetBondTypeThreshold(m, "(Na)", "(Cl)", 3.3));
+                ASSERT_TRUE(SetBondTypeThreshold(m, "(K)", "(Cl)", 3.6));
+                ASSERT_TRUE(SetBondTypeThreshold(m, "(Na)", "(Br)", 3.0));
+                ASSERT_TRUE(SetBondTypeThreshold(m, "(K)", "(Br)", 3.45));
+                accepts = [](const TAtoms&, const TAtoms& cat, const TAtoms& an, double d) {
+                    const bool k = cat.AtomSymbol == "(K)", br = an.AtomSymbol == "(Br)";
+                    return d <= (k ? (br ? 3.45 : 3.6) : (br ? 3.0 : 3.3)) + 0.00005;
+                };
+                break;
+            case Option::NearestLimit:
+                m.NearestLimit = true;
+                m.MaxR = 4.5;
+                accepts = [&m](const TAtoms& centre, const TAtoms&, const TAtoms&, double d) {
+                    return d <= centre.Nearest && d <= m.MaxR && d > 1;
+                };
+                break;
+        }
+        RecordingSink sink;
+        ASSERT_TRUE(GetDistances(m, sink)) << (sink.messages.empty() ? "" : sink.messages.back());
+
+        for (int ca : {1, 2}) {
+            const Records& side = m.Side(ca);
+            const Records& opp = m.Other(ca);
+            const int candidates = ca == 1 ? m.TotAALength : m.TotACLength;
+            for (int w = 1; w <= m.Length(ca); ++w) {
+                const TAtoms& r = side[static_cast<std::size_t>(w)];
+                SCOPED_TRACE(r.Atomlabel);
+                if (option == Option::NearestLimit) {
+                    // The nearest atom of the centre's kind farther than 1 Å: cations over all
+                    // cations, anions over the asymmetric-unit anions.
+                    const int others = ca == 1 ? m.TotACLength : m.AAlength;
+                    double nearest = 999;
+                    for (int j = 1; j <= others; ++j)
+                        for (int tx = -3; tx <= 3; ++tx)
+                            for (int ty = -3; ty <= 3; ++ty)
+                                for (int tz = -3; tz <= 3; ++tz) {
+                                    const TAtoms& o = side[static_cast<std::size_t>(j)];
+                                    const double d = CalcDistance(m, r.X, r.Y, r.Z, o.X + tx, o.Y + ty, o.Z + tz);
+                                    if (d > 1 && d < nearest) nearest = d;
+                                }
+                    EXPECT_EQ(r.Nearest, nearest);
+                }
+                if (r.AtomSymbol == "(H)") continue;  // keeps its two nearest, tested elsewhere
+                int n = 0;
+                for (int j = 1; j <= candidates; ++j)
+                    for (int tx = -3; tx <= 3; ++tx)
+                        for (int ty = -3; ty <= 3; ++ty)
+                            for (int tz = -3; tz <= 3; ++tz) {
+                                const TAtoms& o = opp[static_cast<std::size_t>(j)];
+                                const double d = CalcDistance(m, r.X, r.Y, r.Z, o.X + tx, o.Y + ty, o.Z + tz);
+                                if (!(ca == 1 ? accepts(r, r, o, d) : accepts(r, o, r, d))) continue;
+                                ++n;
+                                ASSERT_LE(n, r.Coor);
+                                EXPECT_EQ(r.BondingAtoms[n], o.Atomlabel);
+                                EXPECT_EQ(r.BondSymTrans[n], "(" + std::to_string(tx) + "," + std::to_string(ty) + "," +
+                                                                 std::to_string(tz) + ")");
+                                EXPECT_EQ(r.Dist[n], d);
+                            }
+                EXPECT_EQ(r.Coor, n);
+                EXPECT_GE(n, 2);
+            }
+        }
+    }
+}
+
+// The integer key of the duplicate test against the four-decimal text it replaces, on values
+// at and next to rounding ties, of both signs, small and large, and not finite.
+TEST(CoordKey, SameEqualityAsTheFourDecimalText) {
+    std::vector<double> values{0.0, -0.0, 0.00005, -0.00005, 0.00004999999999, 0.00015, 1.23455, -1.23455,
+                               0.99995, -0.99995, 2.00005, 9999.99995, 1e-300, -1e-320, 0.5, 1.5,
+                               123456.78905, 999999999.99995, 1e9, 2.5e12, 1.0000000000001e14, 9.2e14,
+                               1e15, 3e17, 1e20, -4.7e22, 1e300,
+                               std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity()};
+    // Every tie k + 0.5 of the fourth decimal over a few ranges, with its neighbouring doubles.
+    for (int k = -30000; k <= 30000; k += 7) values.push_back((k + 0.5) / 10000);
+    for (int k = 0; k < 2000; ++k) values.push_back(3 + (k + 0.5) / 10000);
+    for (int k = 0; k < 500; ++k) values.push_back(-1 - (k * 13 + 0.5) / 10000);
+    // Coordinates as the search forms them: a fraction plus a translation.
+    unsigned seed = 4242;
+    for (int k = 0; k < 8000; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        const double f = static_cast<double>(seed % 1000000) / 1000000;
+        values.push_back(f + static_cast<int>(seed % 7) - 3);
+        values.push_back(std::ldexp(f, static_cast<int>(seed % 80) - 40));
+    }
+    const std::size_t n = values.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!std::isfinite(values[i])) continue;
+        values.push_back(std::nextafter(values[i], 1e308));
+        values.push_back(std::nextafter(values[i], -1e308));
+    }
+    // The text a key stands for, to compare one by one.
+    auto textOf = [](const CoordKey& k) {
+        if (!k.text.empty()) return k.text;
+        const long long a = k.units < 0 ? -k.units : k.units;
+        std::string frac = std::to_string(a % 10000);
+        frac.insert(0, 4 - frac.size(), '0');
+        return std::string(k.units < 0 ? "-" : "") + std::to_string(a / 10000) + "." + frac;
+    };
+    for (double v : values) {
+        const CoordKey key = MakeCoordKey(v);
+        ASSERT_EQ(textOf(key), FourDecimalText(v)) << std::setprecision(17) << v;
+    }
+    // Equal keys exactly when the texts are equal, also between a fitting and a huge value.
+    const double pairs[][2] = {{0.00005, 0.0001}, {-0.00004, 0.0}, {-0.0, 0.0}, {1.23455, 1.2346},
+                               {9999999999.99995, 1e10}, {1e20, 1e20 + 1e5}};
+    for (const auto& p : pairs)
+        EXPECT_EQ(MakeCoordKey(p[0]) == MakeCoordKey(p[1]), FourDecimalText(p[0]) == FourDecimalText(p[1]))
+            << p[0] << " " << p[1];
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <set>
 #include <sstream>
 #include <string>
@@ -199,7 +200,7 @@ void CheckPolyhedron(const Model& m, const TAtoms& r, const std::string& where) 
         ASSERT_TRUE(part[0] < planes.size() && part[1] < planes.size() && part[0] != part[1])
             << where << ": a quadrilateral not made of two hull triangles";
         const double cosine = std::clamp(Dot(planes[part[0]].n, planes[part[1]].n), -1.0, 1.0);
-        const double angle = 180 - std::acos(cosine) * 180 / M_PI;
+        const double angle = 180 - std::acos(cosine) * 180 / std::numbers::pi;
         if (std::fabs(angle - m.MinDih) > kAngleMargin) {
             EXPECT_GE(angle, m.MinDih) << where;
         }

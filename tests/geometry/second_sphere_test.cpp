@@ -1,7 +1,11 @@
 // Tests of the second coordination sphere: distance window, own translations, the 50-atom limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
 
 #include "geometry/second_sphere.hpp"
 
@@ -13,7 +17,7 @@ Model CubicCell(double a) {
     Model m;
     m.va = m.vb = m.vc = a;
     m.valpha = m.vbeta = m.vgamma = 90;
-    m.ralpha = m.rbeta = m.rgamma = std::acos(-1.0) / 2;
+    m.ralpha = m.rbeta = m.rgamma = std::numbers::pi / 2;
     return m;
 }
 
@@ -98,7 +102,7 @@ TEST(SecondSphere, TriclinicCell_SkippingFarTranslationsLosesNoNeighbour) {
     // by the plain triclinic metric over all 27 translations.
     Model m;
     m.va = 4.1, m.vb = 4.7, m.vc = 5.3;
-    const double deg = std::acos(-1.0) / 180;
+    const double deg = std::numbers::pi / 180;
     m.ralpha = 70 * deg, m.rbeta = 100 * deg, m.rgamma = 115 * deg;
     const double pos[4][3] = {{0.1, 0.2, 0.3}, {0.9, 0.05, 0.7}, {0.45, 0.6, 0.95}, {0.7, 0.85, 0.1}};
     for (int i = 0; i < 4; ++i) AddAtom(m, 1, "M" + std::to_string(i + 1), pos[i][0], pos[i][1], pos[i][2]);
@@ -123,6 +127,58 @@ TEST(SecondSphere, TriclinicCell_SkippingFarTranslationsLosesNoNeighbour) {
         ASSERT_LE(expected, 50);
         EXPECT_EQ(m.AC[i].SecSphereCoor, expected) << "centre " << i;
     }
+}
+
+// A cell several 5 Å windows wide, sheared, with atoms written up to a cell away: the cell list
+// must pick every neighbour that the exhaustive search over translations -3..3 finds, for
+// cations (from 2 Å) and anions (from coincidence).
+TEST(SecondSphere, LargeShearedCell_CellListMatchesTheExhaustiveSearch) {
+    Model m;
+    m.va = 27, m.vb = 25, m.vc = 29;
+    const double deg = std::acos(-1.0) / 180;
+    m.ralpha = 80 * deg, m.rbeta = 104 * deg, m.rgamma = 97 * deg;
+    unsigned seed = 99;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 8) & 0xffff) / 0xffff;
+    };
+    for (int ca : {1, 2})
+        for (int i = 1; i <= 150; ++i) {
+            double x = next(), y = next(), z = next();
+            if (i % 6 == 0) x -= 1;
+            if (i % 10 == 0) y += 1;
+            AddAtom(m, ca, (ca == 1 ? "M" : "X") + std::to_string(i), x, y, z);
+        }
+    const double ca = std::cos(m.ralpha), cb = std::cos(m.rbeta), cg = std::cos(m.rgamma);
+    auto dist = [&](const TAtoms& a, double x, double y, double z) {
+        const double dx = a.X - x, dy = a.Y - y, dz = a.Z - z;
+        return std::sqrt(dx * dx * m.va * m.va + dy * dy * m.vb * m.vb + dz * dz * m.vc * m.vc +
+                         2 * dx * dy * m.va * m.vb * cg + 2 * dx * dz * m.va * m.vc * cb + 2 * dy * dz * m.vb * m.vc * ca);
+    };
+    RecordingSink sink;
+    for (int side : {1, 2}) {
+        SecondSphere(m, side, sink);
+        const double lo = side == 1 ? 2.0 : 2e-8;
+        const Records& recs = m.Side(side);
+        for (int i = 1; i <= m.Length(side); ++i) {
+            std::vector<std::string> expected, found;
+            for (int j = 1; j <= m.Length(side); ++j)
+                for (int a = -3; a <= 3; ++a)
+                    for (int b = -3; b <= 3; ++b)
+                        for (int c = -3; c <= 3; ++c) {
+                            const double d = dist(recs[i], recs[j].X + a, recs[j].Y + b, recs[j].Z + c);
+                            if (d > lo && d < 5.0)
+                                expected.push_back(recs[j].Atomlabel + " (" + std::to_string(a) + "," +
+                                                   std::to_string(b) + "," + std::to_string(c) + ")");
+                        }
+            for (int q = 1; q <= recs[i].SecSphereCoor; ++q)
+                found.push_back(recs[i].SecSphereAtoms[q] + " " + recs[i].SecSphereSymTrans[q]);
+            std::sort(expected.begin(), expected.end());
+            std::sort(found.begin(), found.end());
+            EXPECT_EQ(found, expected) << recs[i].Atomlabel;
+        }
+    }
+    EXPECT_TRUE(sink.messages.empty());
 }
 
 }  // namespace

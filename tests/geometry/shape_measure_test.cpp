@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <numeric>
 #include <random>
 
@@ -11,7 +12,7 @@
 namespace quarzel {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using std::numbers::pi;
 
 using Points = std::vector<ShapePoint>;
 
@@ -102,7 +103,7 @@ std::vector<double> AnglesFrom(const ReferenceShape& s, std::size_t i) {
         if (j != i) {
             const auto& a = s.vertices[i];
             const auto& b = s.vertices[j];
-            r.push_back(std::acos(std::clamp(a[0] * b[0] + a[1] * b[1] + a[2] * b[2], -1.0, 1.0)) * 180 / kPi);
+            r.push_back(std::acos(std::clamp(a[0] * b[0] + a[1] * b[1] + a[2] * b[2], -1.0, 1.0)) * 180 / pi);
         }
     std::sort(r.begin(), r.end());
     return r;
@@ -233,7 +234,7 @@ TEST(ShapeMeasure, MeasuresBetweenIdealShapesAsChemEnvGivesThem) {
 Points Ring(int k, double z, double rho, double phase) {
     Points v;
     for (int m = 0; m < k; ++m)
-        v.push_back({rho * std::cos(phase + 2 * kPi * m / k), rho * std::sin(phase + 2 * kPi * m / k), z});
+        v.push_back({rho * std::cos(phase + 2 * pi * m / k), rho * std::sin(phase + 2 * pi * m / k), z});
     return v;
 }
 
@@ -245,8 +246,8 @@ TEST(ShapeMeasure, PolyhedraOnTheMinimalDistortionPathBetweenTwoShapes) {
     // symmetry axis (the octahedron's C3 axis and the prism's twisted by 30°; the tetrahedron's
     // S4 axis and the square; the cube's C4 axis and the antiprism's squares turned by ∓22.5°).
     // The sum is larger wherever the search misses the least measure.
-    const double s3 = std::sin(kPi / 3), rho3 = 1 / std::sqrt(1 + s3 * s3);
-    const double t4 = std::cos(kPi / 4) / 2, rho4 = 1 / std::sqrt(1 + t4), h4 = rho4 * std::sqrt(t4);
+    const double s3 = std::sin(pi / 3), rho3 = 1 / std::sqrt(1 + s3 * s3);
+    const double t4 = std::cos(pi / 4) / 2, rho4 = 1 / std::sqrt(1 + t4), h4 = rho4 * std::sqrt(t4);
     auto join = [](Points a, const Points& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
@@ -258,11 +259,11 @@ TEST(ShapeMeasure, PolyhedraOnTheMinimalDistortionPathBetweenTwoShapes) {
         Points pa, pb;
     };
     const Case cases[] = {
-        {"OC-6", "TPR-6", join(Ring(3, c, a, 0), Ring(3, -c, a, kPi / 3)),
-         join(Ring(3, rho3 * s3, rho3, kPi / 6), Ring(3, -rho3 * s3, rho3, kPi / 6))},
+        {"OC-6", "TPR-6", join(Ring(3, c, a, 0), Ring(3, -c, a, pi / 3)),
+         join(Ring(3, rho3 * s3, rho3, pi / 6), Ring(3, -rho3 * s3, rho3, pi / 6))},
         {"T-4", "SP-4", {{a, 0, c}, {-a, 0, c}, {0, a, -c}, {0, -a, -c}}, {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}}},
         {"CU-8", "SAPR-8", join(Ring(4, c, a, 0), Ring(4, -c, a, 0)),
-         join(Ring(4, h4, rho4, -kPi / 8), Ring(4, -h4, rho4, kPi / 8))},
+         join(Ring(4, h4, rho4, -pi / 8), Ring(4, -h4, rho4, pi / 8))},
     };
     auto angle = [](double S) { return std::asin(std::sqrt(std::max(S, 0.0)) / 10); };
     std::mt19937 rng(8);
@@ -361,7 +362,7 @@ TEST(DistortionIndices, HandCalculationsOnDistortedOctahedraAndTetrahedron) {
         double lambda;  // NaN: not checked
         double sigma2;
     };
-    const double t = 10 * kPi / 180;
+    const double t = 10 * pi / 180;
     const double nan = std::nan("");
     const Case cases[] = {
         // Axes 1, 1, 2: all angles 90° (σ² = 0); V = 4/3·2, l0 = 2^(1/3), <λ> = (2+2+8)/(6·2^(2/3)) = 2^(1/3).

@@ -169,6 +169,34 @@ TEST(TextHelpers, SymbolsAndOrdering) {
     EXPECT_EQ(OrderSymbols("Si", '-'), "Si");
 }
 
+TEST(TextHelpers, CaseInsensitiveOrder) {
+    EXPECT_EQ(AsciiLower("Fe-MG_x\xC3\x89"), "fe-mg_x\xC3\x89");  // UTF-8 bytes untouched
+    struct Case {
+        const char* a;
+        const char* b;
+        bool less, equal, totalLess;
+    };
+    const Case cases[] = {
+        {"fe", "Mg", true, false, true},
+        {"Fe", "fe", false, true, true},   // equal ignoring case; exact text breaks the tie
+        {"fe", "Fe", false, true, false},
+        {"_", "Z", true, false, true},     // compared as lower case: '_' before every letter
+        {"10", "2", true, false, true},    // digits as text
+        {"ab", "ABC", true, false, true},  // a prefix first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(CaseInsensitiveLess(c.a, c.b), c.less);
+        EXPECT_EQ(CaseInsensitiveEqual(c.a, c.b), c.equal);
+        EXPECT_EQ(CaseInsensitiveThenExactLess(c.a, c.b), c.totalLess);
+    }
+    std::vector<std::string> list = {"mg", "Fe", "MG", "fe", "Al"};
+    SortCaseInsensitive(list, false);
+    EXPECT_EQ(list, (std::vector<std::string>{"Al", "Fe", "fe", "mg", "MG"}));  // ties keep their order
+    SortCaseInsensitive(list, true);
+    EXPECT_EQ(list, (std::vector<std::string>{"Al", "Fe", "mg"}));  // the first of equal texts stays
+}
+
 TEST(TextHelpers, ParaSymbolsWrapsLoadedAndGeneratedRecords) {
     Model m;
     m.AClength = 1;

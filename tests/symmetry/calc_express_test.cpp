@@ -151,7 +151,8 @@ TEST(CalcExpress, DeepOrLongTextsAreRefusedWithinBoundsEvaluated) {
 
 TEST(CalcExpress, StartsWithFormulaZero) {
     TCalcExpress ce;
-    EXPECT_EQ(ce.Formula(), "0");
+    EXPECT_FALSE(ce.Err());
+    EXPECT_TRUE(ce.HasTree());
     const double none[1] = {0};
     EXPECT_DOUBLE_EQ(ce.calc(none, 0), 0);
 }

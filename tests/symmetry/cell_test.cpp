@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,7 @@ TEST(CellMatrices, TriclinicMatricesAreInverseAndReproduceTheCell) {
     EXPECT_NEAR(std::sqrt(dot(A, A)), 5.1, 1e-12);
     EXPECT_NEAR(std::sqrt(dot(B, B)), 6.2, 1e-12);
     EXPECT_NEAR(std::sqrt(dot(C, C)), 7.3, 1e-12);
-    const double deg = 180 / 3.141592653589793;
+    const double deg = 180 / std::numbers::pi;
     EXPECT_NEAR(std::acos(dot(B, C) / (6.2 * 7.3)) * deg, 80, 1e-9);
     EXPECT_NEAR(std::acos(dot(A, C) / (5.1 * 7.3)) * deg, 95, 1e-9);
     EXPECT_NEAR(std::acos(dot(A, B) / (5.1 * 6.2)) * deg, 105, 1e-9);
@@ -90,7 +91,7 @@ TEST(CellMatrices, PrepareUnitCellReadsTextsAndRadians) {
     EXPECT_EQ(m.vc, 0);
     EXPECT_DOUBLE_EQ(m.vbeta, 120);
     EXPECT_NEAR(m.rbeta, 2.0943951023931953, 1e-15);  // 2 pi / 3
-    EXPECT_NEAR(m.rgamma, 60.5 * 3.141592653589793 / 180, 1e-15);
+    EXPECT_NEAR(m.rgamma, 60.5 * std::numbers::pi / 180, 1e-15);
 }
 
 TEST(CellMatrices, ImpossibleCellsAreRefused) {
