@@ -8,6 +8,7 @@
 
 #include "coordination/polyhedra.hpp"
 #include "model/numerics.hpp"
+#include "model/rounding.hpp"
 #include "model/text_helpers.hpp"
 
 namespace quarzel {
@@ -24,9 +25,6 @@ bool LinkValid(const Model& m, int s, int a, int n) {
     if (a < 1 || a > m.Length(s)) return false;
     return n >= 1 && n <= m.Side(s)[a].Coor;
 }
-
-// Rounds to 3 decimals the way the reports show it ("0.000" and read back).
-double Round3(double x) { return xStrToFloat(FF("0.000", x)); }
 
 }  // namespace
 
@@ -176,7 +174,7 @@ void CalcDeltaMax(Model& m, int s) {
         for (int mm = 1; mm <= c.HSPCount; ++mm)
             if (c.Diff[mm] > mx) mx = c.Diff[mm];
     }
-    m.DiffMax = Round3(mx);
+    m.DiffMax = RoundTo3Decimals(mx);
 }
 
 void CalcMAPD(Model& m, int ca) {

@@ -10,7 +10,7 @@
 #include "input/cif_reader.hpp"
 #include "model/message_sink.hpp"
 
-#include "cli/json_export.hpp"
+#include "report/json_export.hpp"
 #include "charge/bv_default_table.hpp"
 #include "host/bv_table.hpp"
 #include "coordination/distance_search.hpp"
@@ -28,10 +28,8 @@ namespace quarzel::cli {
 
 namespace fs = std::filesystem;
 
-int ReportKind(const CliOptions& o, bool geometry) {
-    // 1/2 detailed/summary cation-centred, 3/4 anion-centred; geometry kinds 4 higher.
-    int kind = o.anionView ? (o.detailed ? 3 : 4) : (o.detailed ? 1 : 2);
-    return geometry ? kind + 4 : kind;
+ReportKind ReportKindFor(const CliOptions& o, bool geometry) {
+    return MakeReportKind(geometry, o.anionView, o.detailed);
 }
 
 namespace {
@@ -123,7 +121,7 @@ void FillOxidation(const Model& m, TableRow& row) {
         row.oxidation.push_back({o.label, o.element, o.state, OxidationSourceText(o.source)});
 }
 
-std::string ReportPath(const Model& m, const CliOptions& o, int kind) {
+std::string ReportPath(const Model& m, const CliOptions& o, ReportKind kind) {
     std::string name = m.Title + ReportSuffix(kind);
     if (!o.outDir.empty()) return (fs::path(o.outDir) / name).string();
     return AutosavePath(m, kind);
@@ -173,12 +171,12 @@ std::string CalculateRead(Model& m, const CliOptions& o, RecordingSink& sink, st
 }
 
 void MarkComplete(std::vector<InputFile>& files, const CliOptions& o) {
-    std::vector<int> kinds = {ReportKind(o, false)};
-    if (o.geometry) kinds.push_back(ReportKind(o, true));
+    std::vector<ReportKind> kinds = {ReportKindFor(o, false)};
+    if (o.geometry) kinds.push_back(ReportKindFor(o, true));
     for (InputFile& f : files) {
         if (!f.error.empty()) continue;
         bool complete = true;
-        for (int kind : kinds) {
+        for (ReportKind kind : kinds) {
             std::error_code ec;
             const fs::path report = fs::path(o.outDir) / (CifTitle(f.path) + ReportSuffix(kind));
             // More than the byte-order mark: a report has at least its title lines.
@@ -231,7 +229,7 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
 
     if (std::string msg = CalculateRead(m, o, sink, seen, r, tables); !msg.empty()) return fail(msg);
     const int ca = m.ShowCations ? 1 : 2;
-    const int kind = ReportKind(o, false);
+    const ReportKind kind = ReportKindFor(o, false);
     ReportLines report = LoadResults(m, kind, sink);
     TakeWarnings(sink, seen, r);
     const bool saving = o.save || !o.outDir.empty();
@@ -246,7 +244,7 @@ FileOutcome ProcessFile(const InputFile& f, const CliOptions& o, const std::stri
             r.report = JoinLf(shown);
             return fail(s.message());
         }
-        const int gkind = ReportKind(o, true);
+        const ReportKind gkind = ReportKindFor(o, true);
         shown = LoadResults(m, gkind, sink);
         TakeWarnings(sink, seen, r);
         if (saving) {

@@ -9,6 +9,7 @@
 #include "host/bv_table.hpp"
 #include "model/atoms.hpp"
 #include "model/message_sink.hpp"
+#include "report/results.hpp"
 
 namespace quarzel::cli {
 
@@ -33,7 +34,8 @@ void FillTableRow(const Model& m, FileOutcome& r);
 // is written through a temporary file) so that the run skips them.
 void MarkComplete(std::vector<InputFile>& files, const CliOptions& o);
 
-// Report kind shown for the options: 1..4 charge distribution, 5..8 with --geometry.
-int ReportKind(const CliOptions& o, bool geometry);
+// Report kind shown for the options: the charge distribution, or the geometry (--geometry), in
+// the view and detail the options ask for.
+ReportKind ReportKindFor(const CliOptions& o, bool geometry);
 
 }  // namespace quarzel::cli

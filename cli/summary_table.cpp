@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/json_export.hpp"
+#include "report/json_export.hpp"
 #include "input/cif_reader.hpp"
 #include "model/text_helpers.hpp"
 #include "report/csv_export.hpp"

@@ -552,14 +552,8 @@ void GetMaxBondLengths(Model& m) {
     types.reserve(longest.size());
     for (const auto& [key, len] : longest) types.push_back(key);
     // Case-insensitive text order, exact text breaking ties so the order is always the same.
-    auto lower = [](std::string s) {
-        for (char& ch : s)
-            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-        return s;
-    };
-    std::sort(types.begin(), types.end(), [&](const std::string& x, const std::string& y) {
-        const std::string lx = lower(x), ly = lower(y);
-        return lx != ly ? lx < ly : x < y;
+    std::sort(types.begin(), types.end(), [](const std::string& x, const std::string& y) {
+        return CaseInsensitiveThenExactLess(x, y);
     });
 
     for (int i = 1; i <= kMaxBondTypes; ++i) m.MaxBondLengths[i] = {};

@@ -10,6 +10,7 @@
 
 #include "coordination/econ.hpp"
 #include "coordination/ligand_moves.hpp"
+#include "model/rounding.hpp"
 #include "model/text_helpers.hpp"
 
 namespace quarzel {
@@ -69,7 +70,7 @@ void FixCentre(TAtoms& r) {
     });
 
     struct Entry {
-        double dist;      // the distance as its general number text reads back
+        double dist;      // the distance to 15 significant digits, as the reports' texts have it
         std::string pos;  // the search position as text: equal distances sort "10" before "2"
         int k;
     };
@@ -83,7 +84,7 @@ void FixCentre(TAtoms& r) {
         std::vector<Entry> run;
         for (int k = 1; k <= r.Coor; ++k)
             if (r.BondSymbol[k] == sp)
-                run.push_back({xStrToFloat(xFloatToStr(r.Dist[k])), std::to_string(k), k});
+                run.push_back({RoundTo15Digits(r.Dist[k]), std::to_string(k), k});
         // By distance value rather than by its text, so that 10 Å and beyond also sort right.
         std::sort(run.begin(), run.end(), [](const Entry& x, const Entry& y) {
             return x.dist != y.dist ? x.dist < y.dist : x.pos < y.pos;

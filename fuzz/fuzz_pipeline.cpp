@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "cli/json_export.hpp"
+#include "report/json_export.hpp"
 #include "geometry/pol_geometry.hpp"
 #include "input/cif_reader.hpp"
 #include "host/run.hpp"
@@ -35,13 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     m->EndItOption = (sel >> 6) % 3;
     if (!quarzel::Calculate(*m, sink)) return 0;
     const int ca = m->ShowCations ? 1 : 2;
-    for (int kind : {ca == 1 ? 1 : 3, ca == 1 ? 2 : 4}) (void)quarzel::LoadResults(*m, kind, sink);
+    for (bool detailed : {true, false})
+        (void)quarzel::LoadResults(*m, quarzel::MakeReportKind(false, ca == 2, detailed), sink);
     (void)quarzel::BuildCSV(*m, ca, ".");
-    (void)quarzel::cli::JsonText(quarzel::cli::StructureJson(*m, false));
+    (void)quarzel::JsonText(quarzel::StructureJson(*m, false));
     if (quarzel::RunPolyhedronGeometry(*m, sink)) {
-        for (int kind : {ca == 1 ? 5 : 7, ca == 1 ? 6 : 8}) (void)quarzel::LoadResults(*m, kind, sink);
+        for (bool detailed : {true, false})
+            (void)quarzel::LoadResults(*m, quarzel::MakeReportKind(true, ca == 2, detailed), sink);
         (void)quarzel::BuildPolGeomCSV(*m, ca, ".");
-        (void)quarzel::cli::JsonText(quarzel::cli::StructureJson(*m, true));
+        (void)quarzel::JsonText(quarzel::StructureJson(*m, true));
     }
     return 0;
 }

@@ -2,7 +2,9 @@
 #include "geometry/dihedrals.hpp"
 
 #include <string>
+#include <vector>
 
+#include "geometry/face_text.hpp"
 #include "geometry/primitives.hpp"
 #include "model/text_helpers.hpp"
 
@@ -15,8 +17,9 @@ std::string PadLeft(const std::string& s, std::size_t w) {
 std::string PadRight(const std::string& s, std::size_t w) {
     return s.size() < w ? s + std::string(w - s.size(), ' ') : s;
 }
-void Numbers(const std::string& face, int v[3]) {
-    for (int c = 0; c < 3; ++c) v[c] = std::stoi(GetCol(' ', face, c));
+void Numbers(const std::string& face, int (&v)[3]) {
+    const std::vector<int> f = FaceVertices(face);
+    for (int c = 0; c < 3; ++c) v[c] = f.at(static_cast<std::size_t>(c));
 }
 }  // namespace
 
@@ -47,9 +50,9 @@ void GetDihedrals(Model& m, int ca) {
                 if (r.CPFaces[k] == r.CPFaces[j]) continue;
                 int b[3];
                 Numbers(r.CPFaces[k], b);
-                const std::string edge = Intersect(a[0], a[1], a[2], b[0], b[1], b[2]);
-                if (edge.empty()) continue;
-                const int sc1 = std::stoi(GetCol(' ', edge, 0)), sc2 = std::stoi(GetCol(' ', edge, 1));
+                const auto edge = SharedEdge(a, b);
+                if (!edge) continue;
+                const int sc1 = (*edge)[0], sc2 = (*edge)[1];
                 int p = 0, q = 0;
                 for (int c = 0; c < 3; ++c) {
                     if (a[c] != sc1 && a[c] != sc2) p = a[c];

@@ -34,9 +34,10 @@ struct Tri {
     int v[3];
 };
 
-Tri MakeTri(const std::string& text) {
-    Tri t{text, {0, 0, 0}};
-    for (int c = 0; c < 3; ++c) t.v[c] = std::stoi(GetCol(' ', text, c));
+// The triangle of three vertex numbers, its numbers in text order as its face string has them.
+Tri MakeTri(int a, int b, int c) {
+    Tri t{FaceString({a, b, c}), {a, b, c}};
+    std::sort(std::begin(t.v), std::end(t.v), [](int x, int y) { return std::to_string(x) < std::to_string(y); });
     return t;
 }
 
@@ -51,12 +52,6 @@ Vec3 Pos(const GeomWork& w, int i) {
     return {l.CX, l.CY, l.CZ};
 }
 
-Vec3 Minus(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-double DotV(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Vec3 CrossV(const Vec3& a, const Vec3& b) {
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-double Length(const Vec3& a) { return std::sqrt(DotV(a, a)); }
 
 // The positions of one face plane (on, ascending) as a polygon: the corners of their convex
 // outline in the plane (positions inside it or on its edges are no vertices of the face), counter-
@@ -74,33 +69,33 @@ std::vector<int> Outline(const GeomWork& w, const std::vector<int>& on, Vec3 nrm
     // The sense of the normal from the first three positions when they span the plane, so that
     // the outline runs as it always has; the plane's own normal otherwise.
     if (on.size() >= 3) {
-        const Vec3 t = CrossV(Minus(Pos(w, on[1]), Pos(w, on[0])), Minus(Pos(w, on[2]), Pos(w, on[0])));
-        if (Length(t) > tol * w.size && DotV(t, nrm) < 0) nrm = {-nrm[0], -nrm[1], -nrm[2]};
+        const Vec3 t = Cross(Sub(Pos(w, on[1]), Pos(w, on[0])), Sub(Pos(w, on[2]), Pos(w, on[0])));
+        if (Norm(t) > tol * w.size && Dot(t, nrm) < 0) nrm = {-nrm[0], -nrm[1], -nrm[2]};
     }
-    const double nl = Length(nrm);
+    const double nl = Norm(nrm);
     nrm = {nrm[0] / nl, nrm[1] / nl, nrm[2] / nl};
     // In-plane axes: e1 towards the first position away from the centre (a position at the
     // face's centre gives no direction), e2 = normal × e1.
     Vec3 e1{0, 0, 0};
     for (int h : on) {
-        const Vec3 d = Minus(Pos(w, h), c);
-        if (Length(d) > tol) {
+        const Vec3 d = Sub(Pos(w, h), c);
+        if (Norm(d) > tol) {
             e1 = d;
             break;
         }
     }
-    const double el = Length(e1);
+    const double el = Norm(e1);
     if (!(el > 0)) return {};
     e1 = {e1[0] / el, e1[1] / el, e1[2] / el};
-    const Vec3 e2 = CrossV(nrm, e1);
+    const Vec3 e2 = Cross(nrm, e1);
     struct P2 {
         double u, v;
         int h;
     };
     std::vector<P2> pts;
     for (int h : on) {
-        const Vec3 d = Minus(Pos(w, h), c);
-        pts.push_back({DotV(d, e1), DotV(d, e2), h});
+        const Vec3 d = Sub(Pos(w, h), c);
+        pts.push_back({Dot(d, e1), Dot(d, e2), h});
     }
     std::sort(pts.begin(), pts.end(), [](const P2& a, const P2& b) { return a.u < b.u || (a.u == b.u && a.v < b.v); });
     // Monotone chain (A. M. Andrew, 1979), dropping positions on the outline's edges.
@@ -135,11 +130,11 @@ struct Hinge {
 };
 
 std::optional<Hinge> HingeOf(const Model& m, const GeomWork& w, const Tri& t1, const Tri& t2) {
-    const std::string edge = Intersect(t1.v[0], t1.v[1], t1.v[2], t2.v[0], t2.v[1], t2.v[2]);
-    if (edge.empty()) return std::nullopt;
+    const auto edge = SharedEdge(t1.v, t2.v);
+    if (!edge) return std::nullopt;
     Hinge g;
-    g.s1 = std::stoi(GetCol(' ', edge, 0));
-    g.s2 = std::stoi(GetCol(' ', edge, 1));
+    g.s1 = (*edge)[0];
+    g.s2 = (*edge)[1];
     for (int q = 0; q < 3; ++q) {
         if (t1.v[q] != g.s1 && t1.v[q] != g.s2) g.p = t1.v[q];
         if (t2.v[q] != g.s1 && t2.v[q] != g.s2) g.r = t2.v[q];
@@ -153,23 +148,19 @@ std::optional<Hinge> HingeOf(const Model& m, const GeomWork& w, const Tri& t1, c
 // give the apexes and the shared edge for GetDiagonal.
 std::vector<std::string> QuadTriangles(const Model& m, const GeomWork& w, const std::vector<int>& corners) {
     const int a = corners[0], b = corners[1], c = corners[2], d = corners[3];
-    std::vector<std::string> tt = {FaceString({a, b, c}), FaceString({a, b, d}), FaceString({a, c, d}),
-                                   FaceString({b, c, d})};
-    SortCaseInsensitive(tt, false);
-    std::vector<Tri> tris;
-    for (const auto& t : tt) tris.push_back(MakeTri(t));
-    std::string split;
-    for (std::size_t h = 0; h < tris.size() && split.empty(); ++h) {
-        for (std::size_t j = h + 1; j < tris.size() && split.empty(); ++j) {
+    std::vector<Tri> tris = {MakeTri(a, b, c), MakeTri(a, b, d), MakeTri(a, c, d), MakeTri(b, c, d)};
+    std::stable_sort(tris.begin(), tris.end(), [](const Tri& x, const Tri& y) { return TextLess(x.text, y.text); });
+    std::optional<std::array<int, 4>> split;
+    for (std::size_t h = 0; h < tris.size() && !split; ++h) {
+        for (std::size_t j = h + 1; j < tris.size() && !split; ++j) {
             const auto g = HingeOf(m, w, tris[h], tris[j]);
             if (!g) continue;
             // Overlapping (folded) or flat triangles: both describe the quadrilateral.
             if (g->dih < 2e-6 || g->dih >= m.MinDih) split = GetDiagonal(w, g->p, g->r, g->s1, g->s2);
         }
     }
-    if (split.empty()) split = GetDiagonal(w, tris[0].v[2], tris[1].v[2], tris[0].v[0], tris[0].v[1]);
-    const int d1 = std::stoi(GetCol(' ', split, 0)), d2 = std::stoi(GetCol(' ', split, 1)),
-              d3 = std::stoi(GetCol(' ', split, 2)), d4 = std::stoi(GetCol(' ', split, 3));
+    if (!split) split = GetDiagonal(w, tris[0].v[2], tris[1].v[2], tris[0].v[0], tris[0].v[1]);
+    const auto [d1, d2, d3, d4] = *split;
     return {FaceString({d1, d3, d4}), FaceString({d2, d3, d4})};
 }
 
@@ -205,7 +196,7 @@ std::vector<Face> HullFaces(const Model& m, GeomWork& w) {
     const double n = static_cast<double>(pts.size());
     mean = {mean[0] / n, mean[1] / n, mean[2] / n};
     w.size = 0;
-    for (const Vec3& p : pts) w.size = std::max(w.size, Length(Minus(p, mean)));
+    for (const Vec3& p : pts) w.size = std::max(w.size, Norm(Sub(p, mean)));
     const double tol = kFlatRel * w.size;
     w.flat = false;
     w.centreInside = true;
@@ -235,9 +226,9 @@ std::vector<Face> HullFaces(const Model& m, GeomWork& w) {
     std::vector<HullFacet> planes;
     for (const HullFacet& hf : *facets) {
         auto same = std::find_if(planes.begin(), planes.end(), [&](const HullFacet& p) {
-            if (DotV(p.normal, hf.normal) <= 0) return false;
+            if (Dot(p.normal, hf.normal) <= 0) return false;
             for (int v : hf.vertices)
-                if (std::fabs(DotV(p.normal, pts[static_cast<std::size_t>(v)]) + p.offset) > tol) return false;
+                if (std::fabs(Dot(p.normal, pts[static_cast<std::size_t>(v)]) + p.offset) > tol) return false;
             return true;
         });
         if (same == planes.end()) {
@@ -252,15 +243,15 @@ std::vector<Face> HullFaces(const Model& m, GeomWork& w) {
     const Vec3 centre{w.CA.CX, w.CA.CY, w.CA.CZ};
     std::vector<Tri> tris;
     for (const HullFacet& hf : planes) {
-        if (DotV(hf.normal, centre) + hf.offset > tol) w.centreInside = false;
+        if (Dot(hf.normal, centre) + hf.offset > tol) w.centreInside = false;
         if (hf.vertices.size() == 3) {
-            tris.push_back(MakeTri(FaceString({hf.vertices[0] + 1, hf.vertices[1] + 1, hf.vertices[2] + 1})));
+            tris.push_back(MakeTri(hf.vertices[0] + 1, hf.vertices[1] + 1, hf.vertices[2] + 1));
             continue;
         }
         // Every position in the facet's plane, as the outline of the face is found from them.
         std::vector<int> on;
         for (int i = 1; i <= w.ligands; ++i)
-            if (std::fabs(DotV(hf.normal, Pos(w, i)) + hf.offset) <= tol) on.push_back(i);
+            if (std::fabs(Dot(hf.normal, Pos(w, i)) + hf.offset) <= tol) on.push_back(i);
         for (int v : hf.vertices)
             if (std::find(on.begin(), on.end(), v + 1) == on.end()) on.push_back(v + 1);
         std::sort(on.begin(), on.end());
@@ -317,30 +308,23 @@ void InitializeFaces(Model& m) {
     }
 }
 
-std::string GetDiagonal(const GeomWork& w, int i, int j, int k, int l) {
+std::array<int, 4> GetDiagonal(const GeomWork& w, int i, int j, int k, int l) {
     const TMPoint P[4] = {Frac(w, i), Frac(w, j), Frac(w, k), Frac(w, l)};
     const int n[4] = {i, j, k, l};
     // True when the positions a1 and a2 lie strictly on opposite sides of the line d1–d2.
     auto opposite = [&](int d1, int d2, int a1, int a2) {
-        const TMPoint &o = P[d1], &e = P[d2], &p = P[a1], &q = P[a2];
-        const double d[3] = {e.X - o.X, e.Y - o.Y, e.Z - o.Z};
-        const double u[3] = {p.X - o.X, p.Y - o.Y, p.Z - o.Z};
-        const double v[3] = {q.X - o.X, q.Y - o.Y, q.Z - o.Z};
-        const double c1[3] = {d[1] * u[2] - d[2] * u[1], d[2] * u[0] - d[0] * u[2], d[0] * u[1] - d[1] * u[0]};
-        const double c2[3] = {d[1] * v[2] - d[2] * v[1], d[2] * v[0] - d[0] * v[2], d[0] * v[1] - d[1] * v[0]};
+        auto vec = [](const TMPoint& a) { return Vec3{a.X, a.Y, a.Z}; };
+        const Vec3 o = vec(P[d1]);
+        const Vec3 d = Sub(vec(P[d2]), o), u = Sub(vec(P[a1]), o), v = Sub(vec(P[a2]), o);
+        const Vec3 c1 = Cross(d, u), c2 = Cross(d, v);
         // An apex on the line (up to the rounding of the input coordinates) is on neither side.
-        const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-        const double uu = u[0] * u[0] + u[1] * u[1] + u[2] * u[2], vv = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-        const double s1 = c1[0] * c1[0] + c1[1] * c1[1] + c1[2] * c1[2];
-        const double s2 = c2[0] * c2[0] + c2[1] * c2[1] + c2[2] * c2[2];
-        if (s1 <= kOnLineSine * kOnLineSine * dd * uu || s2 <= kOnLineSine * kOnLineSine * dd * vv) return false;
-        return c1[0] * c2[0] + c1[1] * c2[1] + c1[2] * c2[2] < 0;
+        const double dd = Dot(d, d), uu = Dot(u, u), vv = Dot(v, v);
+        if (Dot(c1, c1) <= kOnLineSine * kOnLineSine * dd * uu || Dot(c2, c2) <= kOnLineSine * kOnLineSine * dd * vv)
+            return false;
+        return Dot(c1, c2) < 0;
     };
-    // "a1 a2 d1 d2": the triangles {a1, d1, d2} and {a2, d1, d2}, split along d1–d2.
-    auto split = [&](int a1, int a2, int d1, int d2) {
-        return std::to_string(n[a1]) + " " + std::to_string(n[a2]) + " " + std::to_string(n[d1]) + " " +
-               std::to_string(n[d2]);
-    };
+    // {a1, a2, d1, d2}: the triangles {a1, d1, d2} and {a2, d1, d2}, split along d1–d2.
+    auto split = [&](int a1, int a2, int d1, int d2) { return std::array<int, 4>{n[a1], n[a2], n[d1], n[d2]}; };
     if (opposite(0, 1, 2, 3)) return split(2, 3, 0, 1);  // along i–j, the usual case
     if (opposite(0, 2, 1, 3)) return split(1, 3, 0, 2);  // along i–k
     // The split along i–l is only right when j and k lie on opposite sides of it. When three of
@@ -478,9 +462,8 @@ bool GetVolume(Model& m, int cacentering, MessageSink& sink) {
                       w.planeNormal[2] * w.TH[1][2]) <= kFlatRel * w.size;
         double vol = 0;
         for (int h = 1; h <= rec.VolFaces; ++h) {
-            const std::string& f = rec.CPFaces[h];
-            const int i = std::stoi(GetCol(' ', f, 0)), j = std::stoi(GetCol(' ', f, 1)),
-                      k = std::stoi(GetCol(' ', f, 2));
+            const std::vector<int> f = FaceVertices(rec.CPFaces[h]);
+            const int i = f.at(0), j = f.at(1), k = f.at(2);
             const double v = centreInPlane ? 0.0 : std::fabs(VolumeDeterminant(w, i, j, k)) / 6;
             rec.PartVolumes[h] = v;
             vol += v;
@@ -498,10 +481,10 @@ void FixFaces(Model& m, int ca, int index) {
     TAtoms& rec = m.Side(ca == 1 ? 1 : 2)[index];
     std::vector<std::string> lines;
     for (int i = 1; i <= rec.FacesNo; ++i) {
-        const std::string& f = rec.Faces[i];
-        const int n = CountBlanks(f) + 1;
+        const std::vector<int> f = FaceVertices(rec.Faces[i]);
+        const int n = static_cast<int>(f.size());
         std::string line;
-        for (int c = 0; c < n; ++c) line += rec.SplitTable[std::stoi(GetCol(' ', f, c))] + " ";
+        for (int v : f) line += rec.SplitTable[v] + " ";
         lines.push_back(ElimEndBlanks(line));
         // A face of n vertices stands beside its n − 2 triangles: one line for a quadrilateral.
         for (int extra = 3; extra < n; ++extra) lines.push_back(" ");

@@ -17,8 +17,8 @@ void InitializeFaces(Model& m);
 bool GetFaces(Model& m, GeomWork& w, int ca, int index, bool cs, MessageSink& sink);
 
 // The triangulation of a coplanar quadrilateral with apexes i, j and shared edge k–l:
-// "d1 d2 d3 d4", the triangles being {d1, d3, d4} and {d2, d3, d4}.
-std::string GetDiagonal(const GeomWork& w, int i, int j, int k, int l);
+// {d1, d2, d3, d4}, the triangles being {d1, d3, d4} and {d2, d3, d4}.
+std::array<int, 4> GetDiagonal(const GeomWork& w, int i, int j, int k, int l);
 
 // Faces, triangles, partial volumes and volume of every centre of side cacentering, then the
 // face count with split positions merged. Returns true when a face search overflowed (the

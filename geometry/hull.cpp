@@ -14,13 +14,6 @@ namespace quarzel {
 
 namespace {
 
-Vec3 Sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-double Dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Vec3 CrossV(const Vec3& a, const Vec3& b) {
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-double Norm(const Vec3& a) { return std::sqrt(Dot(a, a)); }
-
 // A stream that swallows qhull's diagnostics: the core prints nothing, a failed hull is reported
 // by its caller.
 struct SilentStream {
@@ -57,18 +50,18 @@ Span SpanOf(const std::vector<Vec3>& pts, double tol, Vec3& normal) {
     std::size_t c = a;
     best = -1;
     for (std::size_t i = 0; i < pts.size(); ++i) {
-        const double d = Norm(CrossV(u, Sub(pts[i], pts[a]))) / ul;
+        const double d = Norm(Cross(u, Sub(pts[i], pts[a]))) / ul;
         if (d > best) best = d, c = i;
     }
     if (best <= tol) {
         // Any normal of the line.
         const Vec3 e = std::fabs(u[0]) < std::fabs(u[1]) ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
-        const Vec3 n = CrossV(u, e);
+        const Vec3 n = Cross(u, e);
         const double nl = Norm(n);
         normal = {n[0] / nl, n[1] / nl, n[2] / nl};
         return Span::kLine;
     }
-    const Vec3 n = CrossV(u, Sub(pts[c], pts[a]));
+    const Vec3 n = Cross(u, Sub(pts[c], pts[a]));
     const double nl = Norm(n);
     normal = {n[0] / nl, n[1] / nl, n[2] / nl};
     best = 0;
@@ -123,7 +116,7 @@ double HullVolume(const std::vector<Vec3>& pts, const std::vector<HullFacet>& fa
             const Vec3 a = Sub(pts[static_cast<std::size_t>(ring[0])], c);
             const Vec3 b = Sub(pts[static_cast<std::size_t>(ring[t])], c);
             const Vec3 d = Sub(pts[static_cast<std::size_t>(ring[t + 1])], c);
-            v += Dot(a, CrossV(b, d)) / 6;
+            v += Dot(a, Cross(b, d)) / 6;
         }
     }
     return v;
@@ -144,7 +137,7 @@ std::vector<int> CyclicOrder(const std::vector<Vec3>& pts, const std::vector<int
         const Vec3 d = Sub(pts[static_cast<std::size_t>(i)], c);
         if (Norm(d) > far) far = Norm(d), e1 = d;
     }
-    const Vec3 e2 = CrossV(normal, e1);
+    const Vec3 e2 = Cross(normal, e1);
     std::vector<std::pair<double, int>> byAngle;
     for (int i : corners) {
         const Vec3 d = Sub(pts[static_cast<std::size_t>(i)], c);

@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-namespace quarzel {
+#include "model/vec3.hpp"
 
-using Vec3 = std::array<double, 3>;
+namespace quarzel {
 
 // One facet of a convex hull: the indices of its corner points (into the input list, in no
 // particular order) and its outward unit normal. Coplanar facets (within rounding) are one facet;

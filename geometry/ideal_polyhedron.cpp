@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
+#include <vector>
 
+#include "geometry/face_text.hpp"
 #include "geometry/faces.hpp"
 #include "geometry/primitives.hpp"
 #include "model/text_helpers.hpp"
@@ -127,13 +128,9 @@ int SplitOctahedron(const Model& m, int CA) {
     for (int i = 1; i <= r.VolFaces && found < 2; ++i)
         if (CountBlanks(r.Faces[i]) == 3) quads[found++] = r.Faces[i];
     if (found < 2) return 2;
-    const std::string off = ExIntersect(quads[0], quads[1]);
-    int v[4];
-    try {
-        for (int c = 0; c < 4; ++c) v[c] = std::stoi(GetCol(' ', off, c));
-    } catch (const std::logic_error&) {
-        return 2;  // the two quadrilaterals leave fewer than four vertices
-    }
+    const std::vector<int> off = UnsharedVertices(FaceVertices(quads[0]), FaceVertices(quads[1]));
+    if (off.size() < 4) return 2;  // the two quadrilaterals leave fewer than four vertices
+    const int v[4] = {off[0], off[1], off[2], off[3]};
     TMPoint P[4];
     for (int c = 0; c < 4; ++c) {
         if (v[c] < 1 || v[c] > kMaxLigands) return 2;

@@ -1,6 +1,7 @@
 // Geometric primitives of the polyhedron analysis: the working ligand table, determinants, sides, angles, face-string sets.
 #include "geometry/primitives.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -123,15 +124,14 @@ double BondAngle(const Matrix3& TM, double XC, double YC, double ZC, double x1, 
     return std::acos(cosine) * kDegPerRad;
 }
 
-std::string Intersect(int a1, int a2, int a3, int a4, int a5, int a6) {
-    const int first[3] = {a1, a2, a3};
-    const int second[3] = {a4, a5, a6};
-    std::string text;
-    for (int a : first)
-        for (int b : second)
-            if (a == b) text += std::to_string(a) + " ";
-    if (!text.empty()) text.pop_back();
-    return text.size() < 3 ? std::string() : text;
+std::optional<std::array<int, 2>> SharedEdge(const int (&a)[3], const int (&b)[3]) {
+    std::array<int, 2> edge{};
+    int n = 0;
+    for (int x : a)
+        for (int y : b)
+            if (x == y && n < 2) edge[static_cast<std::size_t>(n++)] = x;
+    if (n < 2) return std::nullopt;
+    return edge;
 }
 
 bool InFace(const std::string& a1, const std::string& a2, const std::string& a3,
@@ -147,28 +147,13 @@ bool InFace(const std::string& a1, const std::string& a2, const std::string& a3,
     return CountBlanks(text) == 2;
 }
 
-std::string ExIntersect(const std::string& s1, const std::string& s2) {
-    // Wrapping each number in parentheses keeps 1 from matching inside 11.
-    std::string w1[4], w2[4];
-    for (int i = 0; i < 4; ++i) {
-        w1[i] = '(';
-        w1[i] += GetCol(' ', s1, i);
-        w1[i] += ')';
-        w2[i] = '(';
-        w2[i] += GetCol(' ', s2, i);
-        w2[i] += ')';
-    }
-    std::string shared;
-    for (const auto& a : w1)
-        for (const auto& b : w2)
-            if (a == b) shared += a;
-    std::string result;
-    for (const auto& a : w1)
-        if (shared.find(a) == std::string::npos) result += a + " ";
-    for (const auto& b : w2)
-        if (shared.find(b) == std::string::npos) result += b + " ";
-    if (!result.empty()) result.pop_back();
-    return ElimPara(result);
+std::vector<int> UnsharedVertices(const std::vector<int>& a, const std::vector<int>& b) {
+    std::vector<int> r;
+    for (int x : a)
+        if (std::find(b.begin(), b.end(), x) == b.end()) r.push_back(x);
+    for (int y : b)
+        if (std::find(a.begin(), a.end(), y) == a.end()) r.push_back(y);
+    return r;
 }
 
 }  // namespace quarzel

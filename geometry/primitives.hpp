@@ -2,7 +2,9 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "model/atoms.hpp"
 
@@ -82,15 +84,16 @@ double DihedralAngle(const Matrix3& TM, const TMPoint& P, const TMPoint& Q, cons
 double BondAngle(const Matrix3& TM, double XC, double YC, double ZC, double x1, double y1,
                  double z1, double x2, double y2, double z2);
 
-// The values shared by two triples, as "a b" text; empty when they share fewer than two.
-std::string Intersect(int a1, int a2, int a3, int a4, int a5, int a6);
+// The edge two triangles share: the first two vertices of a that b also has (in a's order);
+// nullopt when they share fewer than two.
+std::optional<std::array<int, 2>> SharedEdge(const int (&a)[3], const int (&b)[3]);
 
 // True when all three vertices of a triangle belong to the quadrilateral p1..p4.
 bool InFace(const std::string& a1, const std::string& a2, const std::string& a3,
             const std::string& p1, const std::string& p2, const std::string& p3,
             const std::string& p4);
 
-// For two quadrilateral face strings, the vertices not shared: those of s1, then those of s2.
-std::string ExIntersect(const std::string& s1, const std::string& s2);
+// The vertices of two faces that the other lacks: those of a, then those of b, each in its order.
+std::vector<int> UnsharedVertices(const std::vector<int>& a, const std::vector<int>& b);
 
 }  // namespace quarzel

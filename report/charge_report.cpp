@@ -1,4 +1,4 @@
-// Charge-distribution reports: detailed (kinds 1, 3) and summary (kinds 2, 4), cation- and anion-centred.
+// Charge-distribution reports: detailed and summary, cation- and anion-centred.
 #include "report/charge_report.hpp"
 
 #include <algorithm>
@@ -28,7 +28,7 @@ std::string GiiText(const Model& m) {
 }
 
 // Section title line of a detailed charge-distribution report, from the section-list item.
-std::string Title(int kind, int index) {
+std::string Title(ReportKind kind, int index) {
     static constexpr const char* kNumerals[6] = {"I.", "II.", "III.", "IVa.", "IVb.", "V."};
     return std::string("  ") + kNumerals[index] + "  " + SectionSearchText(SectionItems(kind).at(index));
 }
@@ -315,7 +315,7 @@ void CatSynopsisSection(const Model& m, const ReportLayout& layout, ReportLines&
     const int pbaAC = std::max(15, layout.lengths.bondAC + 2);
     const int W = plabAC + pspAC + pbaAC + 45;
     std::string pd = Hyphens(W + 21);
-    sl.push_back(Title(kDetCatReport, 5));
+    sl.push_back(Title(ReportKind::DetailedCation, 5));
     SynopsisHeader(sl, pd, 1, true);
     sl.push_back("  " + AlignLeft("Cation", plabAC) + AlignLeft("Site population", pspAC) +
                  AlignLeft("Bonding atoms", pbaAC) + "CN    ECoN     EDEV     qX       QX       qX/QX    MAPDL     BVS");
@@ -351,7 +351,7 @@ void AnSynopsisSection(const Model& m, const ReportLayout& layout, ReportLines& 
     const int pbaAA = std::max(15, layout.lengths.bondAA + 2);
     const int W = plabAA + pspAA + pbaAA + 45;
     std::string pd = Hyphens(W + 20);
-    sl.push_back(Title(kDetAnReport, 5));
+    sl.push_back(Title(ReportKind::DetailedAnion, 5));
     SynopsisHeader(sl, pd, 2, true);
     sl.push_back("  " + AlignLeft("Anion", plabAA) + AlignLeft("Site population", pspAA) +
                  AlignLeft("Bonding atoms", pbaAA) + "CN    ECoN     EDEV     qA       QA       qA/QA    MAPDL     BVS");
@@ -387,15 +387,15 @@ ReportLines DetCatList(const Model& m, bool omit, MessageSink& sink) {
     ReportLines sl;
     Header(m, sl, false);
     const ReportLayout layout = Getmaxlengths(m, 1);
-    sl.push_back(Title(kDetCatReport, 0));
+    sl.push_back(Title(ReportKind::DetailedCation, 0));
     PolyhedraSection(m, layout, sl, 1, omit);
-    sl.push_back(Title(kDetCatReport, 1));
+    sl.push_back(Title(ReportKind::DetailedCation, 1));
     CationChargesSection(m, layout, sl);
-    sl.push_back(Title(kDetCatReport, 2));
+    sl.push_back(Title(ReportKind::DetailedCation, 2));
     LigandChargesSection(m, layout, sl, 1, omit, sink);
-    sl.push_back(Title(kDetCatReport, 3));
+    sl.push_back(Title(ReportKind::DetailedCation, 3));
     BondValenceSection(m, layout, sl, 1, false);
-    sl.push_back(Title(kDetCatReport, 4));
+    sl.push_back(Title(ReportKind::DetailedCation, 4));
     BondValenceSection(m, layout, sl, 2, false);
     CatSynopsisSection(m, layout, sl);
     Footer(sl, m.timeelapsed1);
@@ -406,15 +406,15 @@ ReportLines DetAnList(const Model& m, bool omit, MessageSink& sink) {
     ReportLines sl;
     Header(m, sl, false);
     const ReportLayout layout = Getmaxlengths(m, 2);
-    sl.push_back(Title(kDetAnReport, 0));
+    sl.push_back(Title(ReportKind::DetailedAnion, 0));
     PolyhedraSection(m, layout, sl, 2, omit);
-    sl.push_back(Title(kDetAnReport, 1));
+    sl.push_back(Title(ReportKind::DetailedAnion, 1));
     AnionChargesSection(m, layout, sl);
-    sl.push_back(Title(kDetAnReport, 2));
+    sl.push_back(Title(ReportKind::DetailedAnion, 2));
     LigandChargesSection(m, layout, sl, 2, omit, sink);
-    sl.push_back(Title(kDetAnReport, 3));
+    sl.push_back(Title(ReportKind::DetailedAnion, 3));
     BondValenceSection(m, layout, sl, 2, false);
-    sl.push_back(Title(kDetAnReport, 4));
+    sl.push_back(Title(ReportKind::DetailedAnion, 4));
     BondValenceSection(m, layout, sl, 1, true);
     AnSynopsisSection(m, layout, sl);
     Footer(sl, m.timeelapsed2);

@@ -1,4 +1,4 @@
-// Charge-distribution reports: detailed (kinds 1, 3) and summary (kinds 2, 4), cation- and anion-centred.
+// Charge-distribution reports: detailed and summary, cation- and anion-centred.
 #pragma once
 
 #include "model/atoms.hpp"

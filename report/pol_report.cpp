@@ -341,14 +341,10 @@ ReportLines Summary(const Model& m, int ca) {
 
 }  // namespace
 
-std::vector<std::string> LoadPolGeomResults(const Model& m, int kind) {
-    switch (kind) {
-        case 5: return Detailed(m, 1);
-        case 6: return Summary(m, 1);
-        case 7: return Detailed(m, 2);
-        case 8: return Summary(m, 2);
-        default: return {};
-    }
+std::vector<std::string> LoadPolGeomResults(const Model& m, ReportKind kind) {
+    if (!IsGeometryReport(kind)) return {};
+    const int ca = IsAnionCentred(kind) ? 2 : 1;
+    return IsDetailedReport(kind) ? Detailed(m, ca) : Summary(m, ca);
 }
 
 }  // namespace quarzel

@@ -1,16 +1,16 @@
-// Polyhedron geometry reports: detailed (kinds 5, 7) and summary (kinds 6, 8), cation- and anion-centred.
+// Polyhedron geometry reports: detailed and summary, cation- and anion-centred.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "model/atoms.hpp"
+#include "report/results.hpp"
 
 namespace quarzel {
 
-// Builds the geometry report of kind 5 (detailed, cation-centred), 6 (summary, cation-centred),
-// 7 (detailed, anion-centred) or 8 (summary, anion-centred) from the results of the last
-// geometry run; any other kind gives an empty list.
-std::vector<std::string> LoadPolGeomResults(const Model& m, int kind);
+// Builds a geometry report (detailed or summary, cation- or anion-centred) from the results of
+// the last geometry run; a charge-distribution kind gives an empty list.
+std::vector<std::string> LoadPolGeomResults(const Model& m, ReportKind kind);
 
 }  // namespace quarzel

@@ -142,7 +142,7 @@ bool WriteTextLines(const std::string& path, const std::vector<std::string>& lin
     return false;
 }
 
-bool AutosaveReport(const Model& m, int kind, const std::vector<std::string>& lines, MessageSink& sink) {
+bool AutosaveReport(const Model& m, ReportKind kind, const std::vector<std::string>& lines, MessageSink& sink) {
     return WriteTextLines(AutosavePath(m, kind), lines, sink);
 }
 

@@ -6,6 +6,7 @@
 
 #include "model/atoms.hpp"
 #include "model/message_sink.hpp"
+#include "report/results.hpp"
 
 namespace quarzel {
 
@@ -53,7 +54,7 @@ std::string BomCrlfText(const std::vector<std::string>& lines);
 // AtomicFile. Returns false after a message naming the file and the reason when anything fails.
 bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines, MessageSink& sink);
 
-// Writes a report of the given kind (1..8) to its autosave file OutPath + Title + suffix.
-bool AutosaveReport(const Model& m, int kind, const std::vector<std::string>& lines, MessageSink& sink);
+// Writes a report of the given kind to its autosave file OutPath + Title + suffix.
+bool AutosaveReport(const Model& m, ReportKind kind, const std::vector<std::string>& lines, MessageSink& sink);
 
 }  // namespace quarzel

@@ -19,16 +19,14 @@ namespace quarzel {
 
 // ----- report kinds -----
 
-bool IsValidReportKind(int kind) { return kind >= 1 && kind <= 8; }
-
-std::string ReportSuffix(int kind) {
+std::string ReportSuffix(ReportKind kind) {
     static constexpr const char* kSuffixes[9] = {"",          "-CC-D.out", "-CC-S.out",
                                                  "-AC-D.out", "-AC-S.out", "-CC-D.pol",
                                                  "-CC-S.pol", "-AC-D.pol", "-AC-S.pol"};
-    return IsValidReportKind(kind) ? kSuffixes[kind] : "";
+    return kSuffixes[ReportNumber(kind)];
 }
 
-std::string AutosavePath(const Model& m, int kind) { return m.OutPath + m.Title + ReportSuffix(kind); }
+std::string AutosavePath(const Model& m, ReportKind kind) { return m.OutPath + m.Title + ReportSuffix(kind); }
 
 // ----- line assembly -----
 
@@ -294,16 +292,16 @@ ReportLayout Getmaxlengths(const Model& m, int ca) {
 
 // ----- dispatch -----
 
-ReportLines LoadResults(const Model& m, int kind, MessageSink& sink) {
+ReportLines LoadResults(const Model& m, ReportKind kind, MessageSink& sink) {
     switch (kind) {
-        case kDetCatReport: return DetCatList(m, m.Omit, sink);
-        case kShortCatReport: return ShortCatList(m);
-        case kDetAnReport: return DetAnList(m, m.Omit, sink);
-        case kShortAnReport: return ShortAnList(m);
-        case kCatBondsReport:
-        case kShortCatBondsReport:
-        case kAnBondsReport:
-        case kShortAnBondsReport:
+        case ReportKind::DetailedCation: return DetCatList(m, m.Omit, sink);
+        case ReportKind::SummaryCation: return ShortCatList(m);
+        case ReportKind::DetailedAnion: return DetAnList(m, m.Omit, sink);
+        case ReportKind::SummaryAnion: return ShortAnList(m);
+        case ReportKind::GeometryDetailedCation:
+        case ReportKind::GeometrySummaryCation:
+        case ReportKind::GeometryDetailedAnion:
+        case ReportKind::GeometrySummaryAnion:
 #if QUARZEL_HAVE_POL_REPORT
             return LoadPolGeomResults(m, kind);
 #else
@@ -329,18 +327,18 @@ constexpr const char* kBvsAroundAnions =
 std::string Item(const char* numeral, const std::string& title) { return AlignRight(numeral, 5) + " " + title; }
 }  // namespace
 
-std::vector<std::string> SectionItems(int kind) {
+std::vector<std::string> SectionItems(ReportKind kind) {
     switch (kind) {
-        case kDetCatReport:
+        case ReportKind::DetailedCation:
             return {Item("I.", kSectionI),           Item("II.", kCationCharges),
                     Item("III.", kAnionChargesIII),  Item("IVa.", kBvsAroundCations),
                     Item("IVb.", kBvsAroundAnions),  Item("V.", "SYNOPSIS")};
-        case kDetAnReport:
+        case ReportKind::DetailedAnion:
             return {Item("I.", kSectionI),           Item("II.", kAnionCharges),
                     Item("III.", kCationChargesIII), Item("IVa.", kBvsAroundAnions),
                     Item("IVb.", kBvsAroundCations), Item("V.", "SYNOPSIS")};
-        case kCatBondsReport:
-        case kAnBondsReport:
+        case ReportKind::GeometryDetailedCation:
+        case ReportKind::GeometryDetailedAnion:
             return {Item("I.", "COORDINATIONS, BOND LENGTHS, CENTROIDS, VOLUMES, DISTORTIONS"),
                     Item("II.", "BOND ANGLES"),
                     Item("III.", "DIHEDRAL ANGLES"),

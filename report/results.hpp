@@ -1,6 +1,7 @@
 // Report frame: report kinds, line assembly, common header and footer, legends, column measurements.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,22 +15,42 @@ namespace quarzel {
 using ReportLines = std::vector<std::string>;
 
 // ----- report kinds -----
-// 1 detailed / 2 summary charge distribution, cation-centred; 3 / 4 the same anion-centred;
-// 5 / 6 detailed / summary polyhedron geometry, cation-centred; 7 / 8 the same anion-centred.
-inline constexpr int kDetCatReport = 1;
-inline constexpr int kShortCatReport = 2;
-inline constexpr int kDetAnReport = 3;
-inline constexpr int kShortAnReport = 4;
-inline constexpr int kCatBondsReport = 5;
-inline constexpr int kShortCatBondsReport = 6;
-inline constexpr int kAnBondsReport = 7;
-inline constexpr int kShortAnBondsReport = 8;
+// The eight reports: charge distribution or polyhedron geometry, cation- or anion-centred,
+// detailed or summary. The numbers 1..8 are how the Python module names them (ReportNumber,
+// ReportKindFromNumber); everything else passes the kind.
+enum class ReportKind {
+    DetailedCation = 1,
+    SummaryCation,
+    DetailedAnion,
+    SummaryAnion,
+    GeometryDetailedCation,
+    GeometrySummaryCation,
+    GeometryDetailedAnion,
+    GeometrySummaryAnion,
+};
+inline constexpr ReportKind kAllReportKinds[] = {
+    ReportKind::DetailedCation,         ReportKind::SummaryCation,         ReportKind::DetailedAnion,
+    ReportKind::SummaryAnion,           ReportKind::GeometryDetailedCation, ReportKind::GeometrySummaryCation,
+    ReportKind::GeometryDetailedAnion,  ReportKind::GeometrySummaryAnion};
 
-bool IsValidReportKind(int kind);
-// Autosave suffix of a kind ("-CC-D.out" ... "-AC-S.pol"); "" for an unknown kind.
-std::string ReportSuffix(int kind);
+constexpr int ReportNumber(ReportKind k) { return static_cast<int>(k); }
+// The kind numbered n, or nullopt for a number outside 1..8.
+constexpr std::optional<ReportKind> ReportKindFromNumber(int n) {
+    if (n < 1 || n > 8) return std::nullopt;
+    return static_cast<ReportKind>(n);
+}
+constexpr bool IsGeometryReport(ReportKind k) { return ReportNumber(k) >= 5; }
+constexpr bool IsAnionCentred(ReportKind k) { return (ReportNumber(k) - 1) % 4 >= 2; }
+constexpr bool IsDetailedReport(ReportKind k) { return ReportNumber(k) % 2 == 1; }
+// The kind of the given subject (charge distribution or geometry), view and detail.
+constexpr ReportKind MakeReportKind(bool geometry, bool anionCentred, bool detailed) {
+    return static_cast<ReportKind>((geometry ? 5 : 1) + (anionCentred ? 2 : 0) + (detailed ? 0 : 1));
+}
+
+// Autosave suffix of a kind ("-CC-D.out" ... "-AC-S.pol").
+std::string ReportSuffix(ReportKind kind);
 // File an autosaved report of this kind goes to: OutPath + Title + suffix.
-std::string AutosavePath(const Model& m, int kind);
+std::string AutosavePath(const Model& m, ReportKind kind);
 
 // ----- line assembly -----
 // Width of a text in characters (UTF-8 code points), as the column alignment counts it.
@@ -87,14 +108,14 @@ struct ReportLayout {
 ReportLayout Getmaxlengths(const Model& m, int ca);
 
 // ----- dispatch -----
-// Builds the report of the given kind (1..8). Kinds 1 and 3 leave out zero-weight bonds when
-// m.Omit is true. Kinds 5..8 come from the polyhedron-geometry reports; an unknown kind, or a
-// geometry kind while those reports are not part of the build, gives an empty list.
-ReportLines LoadResults(const Model& m, int kind, MessageSink& sink);
+// Builds the report of the given kind. The detailed charge-distribution reports leave out
+// zero-weight bonds when m.Omit is true. The geometry kinds come from the polyhedron-geometry
+// reports; while those are not part of the build they give an empty list.
+ReportLines LoadResults(const Model& m, ReportKind kind, MessageSink& sink);
 
 // ----- section list -----
-// Items of the section list of a report kind (six for kinds 1, 3, 5, 7; none for summaries).
-std::vector<std::string> SectionItems(int kind);
+// Items of the section list of a report kind (six for the detailed kinds; none for summaries).
+std::vector<std::string> SectionItems(ReportKind kind);
 // The title text searched for in the report: the item from its 7th character on.
 std::string SectionSearchText(const std::string& item);
 // Index of the first report line that contains the section's title text, or -1.

@@ -96,7 +96,7 @@ Status SecondSphere(Model& m, int ca, MessageSink& sink) {
     });
 }
 
-Status BuildReport(Model& m, int kind, std::vector<std::string>& lines, MessageSink& sink) {
+Status BuildReport(Model& m, ReportKind kind, std::vector<std::string>& lines, MessageSink& sink) {
     lines.clear();
     const Status s = RunStep(sink, "The report could not be built.", [&](MessageSink& to) {
         lines = LoadResults(m, kind, to);
@@ -122,11 +122,11 @@ Status ApplyEntries(Model& m, const SettingsEntries& e, MessageSink& sink) {
     });
 }
 
-std::vector<std::string> SectionList(int kind) {
+std::vector<std::string> SectionList(ReportKind kind) {
     return SectionItems(kind);
 }
 
-std::string AutosaveFile(const Model& m, int kind) {
+std::string AutosaveFile(const Model& m, ReportKind kind) {
     return AutosavePath(m, kind);
 }
 
@@ -135,11 +135,11 @@ Status WriteLines(const std::string& path, const std::vector<std::string>& lines
                    [&](MessageSink& s) { return WriteTextLines(path, lines, s); });
 }
 
-Status WriteCsv(Model& m, int kind, const std::string& path, const std::string& decimalSeparator,
+Status WriteCsv(Model& m, ReportKind kind, const std::string& path, const std::string& decimalSeparator,
                 MessageSink& sink) {
-    const int ca = kind == 2 || kind == 6 ? 1 : 2;
+    const int ca = IsAnionCentred(kind) ? 2 : 1;
     return RunStep(sink, "Cannot write " + path + ".", [&](MessageSink& s) {
-        if (kind == 2 || kind == 4) return SaveCSV(m, ca, path, decimalSeparator, s);
+        if (!IsGeometryReport(kind)) return SaveCSV(m, ca, path, decimalSeparator, s);
         return SavePolGeomCSV(m, ca, path, decimalSeparator, s);
     });
 }

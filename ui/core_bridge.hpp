@@ -10,6 +10,7 @@
 #include "model/message_sink.hpp"
 #include "model/settings_validation.hpp"
 #include "model/status.hpp"
+#include "report/results.hpp"
 
 namespace quarzel::ui {
 
@@ -44,19 +45,18 @@ Status PrepareSettings(Model& m, MessageSink& sink);
 // Second coordination sphere of the centres of side ca (for the manual coordination dialog).
 Status SecondSphere(Model& m, int ca, MessageSink& sink);
 
-// Report of kind 1..8 as lines (empty on failure).
-Status BuildReport(Model& m, int kind, std::vector<std::string>& lines, MessageSink& sink);
+// Report of the kind as lines (empty on failure).
+Status BuildReport(Model& m, ReportKind kind, std::vector<std::string>& lines, MessageSink& sink);
 
-// Items of the section list of kind 1..8, and the autosave file of a kind.
-std::vector<std::string> SectionList(int kind);
-std::string AutosaveFile(const Model& m, int kind);
+// Items of the section list of a kind, and the autosave file of a kind.
+std::vector<std::string> SectionList(ReportKind kind);
+std::string AutosaveFile(const Model& m, ReportKind kind);
 
 // Writes lines as UTF-8 with byte-order mark and CR LF; the failure names the file.
 Status WriteLines(const std::string& path, const std::vector<std::string>& lines, MessageSink& sink);
 
-// CSV form of the summary report of kind 2, 4, 6 or 8; decimalSeparator is the user's. The
-// failure names the file.
-Status WriteCsv(Model& m, int kind, const std::string& path, const std::string& decimalSeparator,
+// CSV form of a summary report; decimalSeparator is the user's. The failure names the file.
+Status WriteCsv(Model& m, ReportKind kind, const std::string& path, const std::string& decimalSeparator,
                 MessageSink& sink);
 
 // The checks of the settings dialog's OK (the command line's, in the same order): the first

@@ -402,7 +402,7 @@ void MainWindow::ShowStructure(const QString& path) {
     saveAsButton_->setEnabled(false);
     memo1_->clear();
     lines_.clear();
-    currentResults_ = 0;
+    currentResults_.reset();
     facesCa_ = 0;
     facesFailed_ = false;
     shapesCa_ = 0;
@@ -478,7 +478,7 @@ void MainWindow::Calculate() {
         UpdatePolyhedronView();
         return;
     }
-    ShowReport(ReportKind(false, m.ShowCations, detailedResults_->isChecked()));
+    ShowReport(MakeReportKind(false, !m.ShowCations, detailedResults_->isChecked()));
     m.Calculated = true;
     calculateButton_->setEnabled(false);
     showXCenteredButton_->setEnabled(true);
@@ -486,7 +486,7 @@ void MainWindow::Calculate() {
     UpdatePolyhedronView();
 }
 
-void MainWindow::ShowReport(int kind) {
+void MainWindow::ShowReport(ReportKind kind) {
     Model& m = *model_;
     SyncReportOptions();
     // Build.
@@ -497,7 +497,7 @@ void MainWindow::ShowReport(int kind) {
     if (!said.Show(built)) {
         // Nothing to show or save; the view switches stay so another report can be tried.
         memo1_->clear();
-        currentResults_ = 0;
+        currentResults_.reset();
         saveAsButton_->setEnabled(false);
         return;
     }
@@ -530,7 +530,7 @@ void MainWindow::ShowReport(int kind) {
         sectionCombo_->addItems(items);
         sectionCombo_->setCurrentIndex(0);
         sectionComboLabel_->setEnabled(true);
-        if (kind == 1 || kind == 3) {
+        if (IsDetailedReport(kind) && !IsGeometryReport(kind)) {
             if (m.ExZeroW) {
                 omitCheckBox_->setChecked(false);
                 omitCheckBox_->setEnabled(false);
@@ -552,7 +552,7 @@ void MainWindow::ShowReport(int kind) {
 void MainWindow::SectionCom() {
     Model& m = *model_;
     if (m.Calculated)
-        ShowReport(ReportKind(m.ShowingPolGeom, m.ShowCations, detailedResults_->isChecked()));
+        ShowReport(MakeReportKind(m.ShowingPolGeom, !m.ShowCations, detailedResults_->isChecked()));
     if (!m.ShowingPolGeom && detailedResults_->isChecked()) {
         sectionCombo_->setEnabled(true);
         sectionComboLabel_->setEnabled(true);
@@ -560,7 +560,7 @@ void MainWindow::SectionCom() {
 }
 
 void MainWindow::OmitCheckBoxClick() {
-    if (model_->Calculated && currentResults_ != 0) ShowReport(currentResults_);
+    if (model_->Calculated && currentResults_) ShowReport(*currentResults_);
 }
 
 void MainWindow::AutosaveCheckClick() {
@@ -610,7 +610,7 @@ void MainWindow::PolGeomButtonClick() {
     }
     m.ShowingPolGeom = true;
     facesCa_ = m.ShowCations ? 1 : 2;
-    ShowReport(ReportKind(true, m.ShowCations, detailed));
+    ShowReport(MakeReportKind(true, !m.ShowCations, detailed));
     UpdatePolyhedronView();
 }
 
@@ -639,19 +639,20 @@ void MainWindow::BondsButtonClick() {
 
 void MainWindow::SaveAsButtonClick() {
     Model& m = *model_;
-    const SaveChoice choice = SaveAsChoice(currentResults_);
-    if (choice.filters.isEmpty()) return;
+    if (!currentResults_) return;
+    const ReportKind kind = *currentResults_;
+    const SaveChoice choice = SaveAsChoice(kind);
     const QString suggested = QDir(Q(m.OutPath)).filePath(Q(m.Title) + choice.suffix);
     int chosen = choice.preselected;
     const QString path = chooser_->SaveFile(this, suggested, choice.filters, choice.preselected, chosen);
     if (path.isEmpty()) return;
     // A failed write shows a message naming the file; the shown report stays as it is.
     const std::string file = QDir::toNativeSeparators(path).toStdString();
-    const bool csv = chosen == 1 && currentResults_ % 2 == 0;
+    const bool csv = chosen == 1 && !IsDetailedReport(kind);
     // The CSV field separator follows the user's decimal separator.
     const std::string separator = QLocale().decimalPoint().toStdString();
     const bool written = ShowOutcome(sink_, [&](MessageSink& s) {
-        return csv ? WriteCsv(m, currentResults_, file, separator, s) : WriteLines(file, lines_, s);
+        return csv ? WriteCsv(m, kind, file, separator, s) : WriteLines(file, lines_, s);
     });
     if (written) statusBar()->showMessage(tr("Saved %1").arg(QDir::toNativeSeparators(path)));
 }

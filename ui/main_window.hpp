@@ -2,12 +2,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QMainWindow>
 
 #include "model/atoms.hpp"
+#include "report/results.hpp"
 #include "ui/box_sink.hpp"
 #include "ui/file_chooser.hpp"
 
@@ -41,7 +43,8 @@ public:
     bool OpenPath(const QString& path);
 
     Model& model() { return *model_; }
-    int currentResults() const { return currentResults_; }
+    // The number (1..8) of the report shown, 0 for none.
+    int currentResults() const { return currentResults_ ? ReportNumber(*currentResults_) : 0; }
     const std::vector<std::string>& reportLines() const { return lines_; }
 
     // Size and place of the window on a screen with this available area: maximised when the
@@ -76,7 +79,7 @@ private:
     void SetDefaultColumnWidths();
     void ShowStructure(const QString& path);
     void Calculate();
-    void ShowReport(int kind);
+    void ShowReport(ReportKind kind);
     void SectionCom();
     void OmitCheckBoxClick();
     void AutosaveCheckClick();
@@ -97,7 +100,7 @@ private:
     BoxSink sink_;
     std::unique_ptr<FileChooser> chooser_;
     std::vector<std::string> lines_;  // the shown report, line by line
-    int currentResults_ = 0;
+    std::optional<ReportKind> currentResults_;  // the report shown
     bool loaded_ = false;             // a structure was read without error
     QString currentFile_;
     int facesCa_ = 0;          // side whose faces and geometry belong to the last calculation

@@ -2,7 +2,6 @@
 #include "ui/man_coord_dialog.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -19,6 +18,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "model/text_helpers.hpp"
 #include "ui/box_sink.hpp"
 #include "ui/core_bridge.hpp"
 #include "ui/fonts.hpp"
@@ -53,13 +53,6 @@ std::string Col(const std::string& s, int i) {
 
 std::string NoStar(const std::string& s) { return !s.empty() && s[0] == '*' ? s.substr(1) : s; }
 
-// Ascending, case-insensitive text order.
-bool TextLess(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 const QColor kExcluded(0xC0, 0xC0, 0xC0);  // silver: atoms outside the coordination
 
 }  // namespace
@@ -93,7 +86,7 @@ std::vector<CentreList> BuildCentreLists(const Model& m, int ca, std::vector<std
         std::vector<Lig> ligs;
         for (int k = 1; k <= at.Coor; ++k)
             ligs.push_back({FullPrecision(at.Dist[k]) + " " + at.BondingAtoms[k], at.Dist[k], at.BondingAtoms[k]});
-        std::stable_sort(ligs.begin(), ligs.end(), [](const Lig& x, const Lig& y) { return TextLess(x.line, y.line); });
+        std::stable_sort(ligs.begin(), ligs.end(), [](const Lig& x, const Lig& y) { return CaseInsensitiveLess(x.line, y.line); });
         if (dlist) {
             dlist->clear();
             for (const auto& l : ligs) dlist->push_back(l.line);

@@ -1,4 +1,4 @@
-// Save-as choices, report kinds of the views and the section jump of the report view.
+// Save-as choices and the section jump of the report view.
 #include "ui/report_view.hpp"
 
 #include <QPlainTextEdit>
@@ -7,24 +7,23 @@
 
 namespace quarzel::ui {
 
-SaveChoice SaveAsChoice(int kind) {
+SaveChoice SaveAsChoice(ReportKind kind) {
     const QString csv = QStringLiteral("CSV summary results (*.csv)");
     switch (kind) {
-        case 1: return {"-CC-D.out", {"Quarzel detailed CD-BVS results (*.out)"}, 0};
-        case 2: return {"-CC-S.csv", {"Quarzel summary CD-BVS results (*.out)", csv}, 1};
-        case 3: return {"-AC-D.out", {"Quarzel detailed CD-BVS results (*.out)"}, 0};
-        case 4: return {"-AC-S.csv", {"Quarzel summary CD-BVS results (*.out)", csv}, 1};
-        case 5: return {"-CC-DP.pol", {"Quarzel detailed polyhedron geometry (*.pol)"}, 0};
-        case 6: return {"-CC-SP.csv", {"Quarzel summary polyhedron geometry (*.pol)", csv}, 1};
-        case 7: return {"-AC-DP.pol", {"Quarzel detailed polyhedron geometry (*.pol)"}, 0};
-        case 8: return {"-AC-SP.csv", {"Quarzel summary polyhedron geometry (*.pol)", csv}, 1};
-        default: return {};
+        case ReportKind::DetailedCation: return {"-CC-D.out", {"Quarzel detailed CD-BVS results (*.out)"}, 0};
+        case ReportKind::SummaryCation: return {"-CC-S.csv", {"Quarzel summary CD-BVS results (*.out)", csv}, 1};
+        case ReportKind::DetailedAnion: return {"-AC-D.out", {"Quarzel detailed CD-BVS results (*.out)"}, 0};
+        case ReportKind::SummaryAnion: return {"-AC-S.csv", {"Quarzel summary CD-BVS results (*.out)", csv}, 1};
+        case ReportKind::GeometryDetailedCation:
+            return {"-CC-DP.pol", {"Quarzel detailed polyhedron geometry (*.pol)"}, 0};
+        case ReportKind::GeometrySummaryCation:
+            return {"-CC-SP.csv", {"Quarzel summary polyhedron geometry (*.pol)", csv}, 1};
+        case ReportKind::GeometryDetailedAnion:
+            return {"-AC-DP.pol", {"Quarzel detailed polyhedron geometry (*.pol)"}, 0};
+        case ReportKind::GeometrySummaryAnion:
+            return {"-AC-SP.csv", {"Quarzel summary polyhedron geometry (*.pol)", csv}, 1};
     }
-}
-
-int ReportKind(bool geometry, bool cations, bool detailed) {
-    const int base = (geometry ? 5 : 1) + (cations ? 0 : 2);
-    return detailed ? base : base + 1;
+    return {};
 }
 
 bool JumpToSection(QPlainTextEdit* memo, const QString& item) {

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -27,7 +28,6 @@
 
 #include "cli/file_job.hpp"
 #include "cli/file_list.hpp"
-#include "cli/json_export.hpp"
 #include "cli/options.hpp"
 #include "cli/sites.hpp"
 #include "cli/summary_table.hpp"
@@ -39,6 +39,7 @@
 #include "model/status.hpp"
 #include "pipeline/calculate.hpp"
 #include "pipeline/step.hpp"
+#include "report/json_export.hpp"
 #include "report/results.hpp"
 #include "report/shape_table.hpp"
 
@@ -76,7 +77,7 @@ struct Result {
     std::string row;
     bool anionView = false;
     bool geometry = false;
-    std::map<int, std::string> reports;  // kind -> text with LF line ends
+    std::map<ReportKind, std::string> reports;  // text with LF line ends
     std::string shapes;                   // the shape table's rows as a JSON array
 };
 
@@ -110,7 +111,7 @@ std::string ShapeRowsJson(const std::vector<ShapeRow>& rows) {
     auto num = [](double v) { return std::isfinite(v) ? J(v) : J(nullptr); };
     J out = J::array();
     for (const ShapeRow& r : rows) {
-        const J shape = cli::ShapeJson(r.shape);
+        const J shape = ShapeJson(r.shape);
         J row;
         row["structure"] = r.structure;
         row["kind"] = r.cation ? "cation" : "anion";
@@ -126,7 +127,7 @@ std::string ShapeRowsJson(const std::vector<ShapeRow>& rows) {
         row["measures"] = shape["measures"];
         out.push_back(std::move(row));
     }
-    return cli::JsonText(out);
+    return JsonText(out);
 }
 
 // A fresh model with the settings of a new reading: the defaults, the bond-valence file and the
@@ -235,9 +236,11 @@ Status CalculateView(Model& m, const cli::CliOptions& o, RecordingSink& sink, st
     return s;
 }
 
-// The texts of report kinds, each line ended with LF (the lines of the report file).
-Status AddReports(const Model& m, std::initializer_list<int> kinds, MessageSink& sink, Result& r) {
-    for (int kind : kinds) {
+// The texts of the detailed and the summary report of the view, plain or geometry, each line
+// ended with LF (the lines of the report file).
+Status AddReports(const Model& m, bool geometry, MessageSink& sink, Result& r) {
+    for (bool detailed : {true, false}) {
+        const ReportKind kind = MakeReportKind(geometry, r.anionView, detailed);
         std::string text;
         Status s = Run(sink, text, [&](MessageSink& to) {
             std::string joined;
@@ -262,18 +265,17 @@ Status Compute(Result& r) {
     cli::FileOutcome outcome;
     if (Status s = CalculateView(m, r.options, sink, seen, outcome); !s) return s;
     r.anionView = !m.ShowCations;
-    const int first = r.anionView ? 3 : 1;
     r.reports.clear();
-    if (Status s = AddReports(m, {first, first + 1}, sink, r); !s) return s;
+    if (Status s = AddReports(m, false, sink, r); !s) return s;
     if (r.options.geometry) {
         if (Status s = Geometry(m, sink); !s) return s;
-        if (Status s = AddReports(m, {first + 4, first + 5}, sink, r); !s) return s;
+        if (Status s = AddReports(m, true, sink, r); !s) return s;
     }
     r.geometry = r.options.geometry;
     // The shapes are always part of a Python result (quarzel-cli gives them with --shapes).
     std::vector<ShapeRow> shapes;
     if (Status s = Run(sink, shapes, [&](MessageSink&) { return ShapeRows(m); }); !s) return s;
-    if (Status s = Run(sink, r.json, [&](MessageSink&) { return cli::JsonText(cli::StructureJson(m, r.geometry, &shapes)); });
+    if (Status s = Run(sink, r.json, [&](MessageSink&) { return JsonText(StructureJson(m, r.geometry, &shapes)); });
         !s)
         return s;
     for (; seen < sink.messages.size(); ++seen) outcome.warnings.push_back(sink.messages[seen]);
@@ -313,15 +315,16 @@ void RunGeometry(Result& r) {
 }
 
 // Report kind 1..8 as text with LF line ends, each line ended: the lines of the report file.
-std::string Report(Result& r, int kind) {
-    if (kind < 1 || kind > 8) throw py::value_error("Report kind must be 1 to 8.");
-    const bool kindAnion = kind == 3 || kind == 4 || kind == 7 || kind == 8;
+std::string Report(Result& r, int number) {
+    const std::optional<ReportKind> kind = ReportKindFromNumber(number);
+    if (!kind) throw py::value_error("Report kind must be 1 to 8.");
+    const bool kindAnion = IsAnionCentred(*kind);
     if (kindAnion != r.anionView)
-        throw py::value_error("Report kind " + std::to_string(kind) + " belongs to the " +
+        throw py::value_error("Report kind " + std::to_string(number) + " belongs to the " +
                               (kindAnion ? "anion" : "cation") + "-centred view; this result was calculated in the " +
                               (r.anionView ? "anion" : "cation") + "-centred view.");
-    if (kind >= 5) RunGeometry(r);
-    return r.reports.at(kind);
+    if (IsGeometryReport(*kind)) RunGeometry(r);
+    return r.reports.at(*kind);
 }
 
 // The row of a file that failed with message, as JSON text.
@@ -383,7 +386,7 @@ PYBIND11_MODULE(_quarzel, mod) {
     mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     mod.attr("__version__") = QUARZEL_VERSION;
-    mod.attr("json_schema_version") = cli::kJsonSchemaVersion;
+    mod.attr("json_schema_version") = quarzel::kJsonSchemaVersion;
 
     py::class_<PyStructure, std::shared_ptr<PyStructure>>(mod, "Structure")
         .def_property_readonly("title", [](const PyStructure& s) { return s.title; })
@@ -433,7 +436,7 @@ PYBIND11_MODULE(_quarzel, mod) {
             py::gil_scoped_release release;
             quarzel::NullSink sink;
             s = Run(sink, json, [&](quarzel::MessageSink&) {
-                return cli::JsonText(cli::ShapeJson(quarzel::AnalyseShape(centre, ligands)));
+                return quarzel::JsonText(quarzel::ShapeJson(quarzel::AnalyseShape(centre, ligands)));
             });
         }
         if (!s) throw std::runtime_error(s.message());

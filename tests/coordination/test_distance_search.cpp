@@ -502,9 +502,9 @@ TEST(GetDistances, CellListMatchesTheExhaustiveSearchUnderEveryOption) {
         cations.insert(cations.end(), genCations.begin(), genCations.end());
         anions.insert(anions.end(), genAnions.begin(), genAnions.end());
         Model m = test::MakeModel(16.5, 17.0, 16.0, cations, anions, 3.3);
-        m.ralpha = 85 * std::acos(-1.0) / 180;
-        m.rbeta = 95 * std::acos(-1.0) / 180;
-        m.rgamma = 88 * std::acos(-1.0) / 180;
+        m.ralpha = 85 * std::numbers::pi / 180;
+        m.rbeta = 95 * std::numbers::pi / 180;
+        m.rgamma = 88 * std::numbers::pi / 180;
         m.TotACLength = m.AClength + m.GACLength;
         m.TotAALength = m.AAlength + m.GAALength;
         // Whether the option bonds a centre to a ligand at distance d (centre, cation, anion, d).

@@ -76,8 +76,8 @@ TEST_P(GeometryGolden, ReportsAndCsvMatch) {
     const GoldenCase& g = GetParam();
     auto m = Analysed(g.example, g.cations);
     const std::string base = std::string(g.example) + (g.cations ? "-CC" : "-AC");
-    CompareWithGolden(LoadPolGeomResults(*m, g.cations ? 5 : 7), base + "-D.pol");
-    CompareWithGolden(LoadPolGeomResults(*m, g.cations ? 6 : 8), base + "-S.pol");
+    CompareWithGolden(LoadPolGeomResults(*m, MakeReportKind(true, !g.cations, true)), base + "-D.pol");
+    CompareWithGolden(LoadPolGeomResults(*m, MakeReportKind(true, !g.cations, false)), base + "-S.pol");
     CompareWithGolden(BuildPolGeomCSV(*m, g.cations ? 1 : 2, "."), base + "-SP.csv");
 }
 

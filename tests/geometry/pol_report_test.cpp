@@ -39,7 +39,7 @@ std::unique_ptr<Model> OctahedronModel() {
 // Lines below worked out by hand from the column widths of the report: longest label 2 → ML 8.
 TEST(OctahedronReport, DetailedCationSectionOneLines) {
     auto m = OctahedronModel();
-    const Lines l = LoadPolGeomResults(*m, 5);
+    const Lines l = LoadPolGeomResults(*m, ReportKind::GeometryDetailedCation);
     const int s1 = Find(l, "  I.  COORDINATIONS, BOND LENGTHS, CENTROIDS, VOLUMES, DISTORTIONS");
     ASSERT_GE(s1, 0);
     EXPECT_EQ(l[static_cast<std::size_t>(s1 + 1)], "  " + std::string(93, '-'));
@@ -62,7 +62,7 @@ TEST(OctahedronReport, DetailedCationSectionOneLines) {
 
 TEST(OctahedronReport, DetailedCationAnglesAndDihedrals) {
     auto m = OctahedronModel();
-    const Lines l = LoadPolGeomResults(*m, 5);
+    const Lines l = LoadPolGeomResults(*m, ReportKind::GeometryDetailedCation);
     ASSERT_TRUE(Has(l, "  II.  BOND ANGLES"));
     // LW = FW = 8; the first row: ligand 1 against 2..6 (180 to its opposite, 90 to the others).
     EXPECT_TRUE(Has(l, "  M1            O2      O3      O4      O5      O6"));
@@ -82,7 +82,7 @@ TEST(OctahedronReport, DetailedCationAnglesAndDihedrals) {
 
 TEST(OctahedronReport, SummaryRows) {
     auto m = OctahedronModel();
-    const Lines l = LoadPolGeomResults(*m, 6);
+    const Lines l = LoadPolGeomResults(*m, ReportKind::GeometrySummaryCation);
     ASSERT_TRUE(Has(l, "  COORDINATION GEOMETRY"));
     // SVol = 4π/3·8 = 33.510; IPVol = 33.510/3.1416 = 10.667; regular: Δ 0, LEcc 0, VEcc 0, sphericity 1.
     EXPECT_TRUE(Has(l, "  M1       6  2.000  0.000  0.000  2.000   33.510  0.000  0.000  0.000  1.000  1.000   "
@@ -100,7 +100,7 @@ TEST(OctahedronReport, DetailedAnionCentredWording) {
     m->ShowCations = false;
     RecordingSink sink;
     ASSERT_TRUE(RunPolyhedronGeometry(*m, sink));
-    const Lines l = LoadPolGeomResults(*m, 7);
+    const Lines l = LoadPolGeomResults(*m, ReportKind::GeometryDetailedAnion);
     // The centroid line is followed directly by the average distance.
     const int c = Find(l, "  Centroid       0.5000  0.5000  0.5000");
     ASSERT_GE(c, 0);
@@ -110,15 +110,15 @@ TEST(OctahedronReport, DetailedAnionCentredWording) {
     EXPECT_TRUE(Has(l, "  Linear and volume-based sphericity        1.0000      1.0000"));
     EXPECT_TRUE(Has(l, "  Volume of polyhedron                     10.6667"));
     EXPECT_TRUE(Has(l, "  X1       1-O1, 2-O2, 3-O3, 4-O4, 5-O5, 6-O6,"));
-    const Lines s = LoadPolGeomResults(*m, 8);
+    const Lines s = LoadPolGeomResults(*m, ReportKind::GeometrySummaryAnion);
     EXPECT_TRUE(Has(s, "  Anion   CN   AV    AVsd     Δ    SRad    SVol    SAVsd  LEcc   VEcc   LSph   VSph     PVol     "
                        "IPVol  PDist  ΔR(Ba) ΔR(Br)  EDEV   Ideal polyhedron type"));
 }
 
-TEST(OctahedronReport, UnknownKindGivesNothing) {
+TEST(OctahedronReport, ChargeDistributionKindGivesNothing) {
     auto m = OctahedronModel();
-    EXPECT_TRUE(LoadPolGeomResults(*m, 1).empty());
-    EXPECT_TRUE(LoadPolGeomResults(*m, 9).empty());
+    EXPECT_TRUE(LoadPolGeomResults(*m, ReportKind::DetailedCation).empty());
+    EXPECT_TRUE(LoadPolGeomResults(*m, ReportKind::SummaryAnion).empty());
 }
 
 TEST(OctahedronCsv, RowsWithCommaOrSemicolon) {

@@ -512,7 +512,7 @@ TEST(HullFaces, SquarePlanarInAnyOrientationHasZeroVolume) {
     EXPECT_EQ(t.IdealPolyhedron, "square planar");
     // The failed sphere fit shows as "n/a", not as zeros.
     bool centroidLine = false;
-    for (const std::string& l : LoadPolGeomResults(*m, 5))
+    for (const std::string& l : LoadPolGeomResults(*m, ReportKind::GeometryDetailedCation))
         if (l.rfind("  Centroid", 0) == 0) centroidLine = l.find("n/a") != std::string::npos;
     EXPECT_TRUE(centroidLine);
 }

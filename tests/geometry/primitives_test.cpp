@@ -1,7 +1,10 @@
 // Tests of the geometric primitives: side tests, angles and the face-string set operations.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "geometry/face_text.hpp"
 #include "geometry/faces.hpp"
@@ -68,16 +71,28 @@ TEST(BondAngle, ParallelAndAntiparallelBondsAreClamped) {
     EXPECT_NEAR(BondAngle(tm, 0.5, 0.5, 0.5, 0.6, 0.5, 0.5, 0.5, 0.6, 0.5), 90.0, 1e-9);
 }
 
-TEST(Intersect, SharedEdgeOrNothing) {
-    EXPECT_EQ(Intersect(1, 2, 3, 2, 3, 4), "2 3");
-    EXPECT_EQ(Intersect(1, 2, 3, 3, 4, 5), "");
-    EXPECT_EQ(Intersect(1, 12, 13, 12, 13, 14), "12 13");
-    EXPECT_EQ(Intersect(1, 12, 5, 12, 3, 4), "");  // one shared two-digit vertex is no edge
+TEST(SharedEdge, SharedEdgeOrNothing) {
+    using Edge = std::optional<std::array<int, 2>>;
+    struct Case {
+        int a[3], b[3];
+        Edge edge;
+    };
+    const Case cases[] = {
+        {{1, 2, 3}, {2, 3, 4}, Edge{{2, 3}}},
+        {{1, 2, 3}, {3, 4, 5}, std::nullopt},
+        {{1, 12, 13}, {12, 13, 14}, Edge{{12, 13}}},
+        {{1, 12, 5}, {12, 3, 4}, std::nullopt},  // one shared vertex is no edge
+        {{13, 1, 12}, {12, 14, 13}, Edge{{13, 12}}},  // in the first triangle's order
+        {{1, 2, 3}, {3, 2, 1}, Edge{{1, 2}}},  // the same triangle: its first two vertices
+    };
+    for (const Case& c : cases) EXPECT_EQ(SharedEdge(c.a, c.b), c.edge) << c.a[0] << " " << c.a[1] << " " << c.a[2];
 }
 
-TEST(ExIntersect, VerticesOffTheSharedEdge) {
-    EXPECT_EQ(ExIntersect("1 2 3 4", "3 4 5 6"), "1 2 5 6");
-    EXPECT_EQ(ExIntersect("1 2 11 12", "11 12 13 14"), "1 2 13 14");  // 11 is not taken for 1
+TEST(UnsharedVertices, VerticesOffTheSharedEdge) {
+    using V = std::vector<int>;
+    EXPECT_EQ(UnsharedVertices({1, 2, 3, 4}, {3, 4, 5, 6}), (V{1, 2, 5, 6}));
+    EXPECT_EQ(UnsharedVertices({1, 2, 11, 12}, {11, 12, 13, 14}), (V{1, 2, 13, 14}));  // 11 is not taken for 1
+    EXPECT_EQ(UnsharedVertices({1, 2, 3, 4}, {4, 3, 2, 1}), V{});  // the same face
 }
 
 TEST(InFace, TriangleInsideQuadrilateral) {
@@ -94,12 +109,27 @@ TEST(GetDiagonal, ConvexQuadrilateralIsSplitBetweenTheApexes) {
     w.LA[2] = {"", 0.5, 0.6, 0.5, 0, 0, 0};
     w.LA[3] = {"", 0.4, 0.5, 0.5, 0, 0, 0};
     w.LA[4] = {"", 0.5, 0.4, 0.5, 0, 0, 0};
-    EXPECT_EQ(GetDiagonal(w, 2, 4, 1, 3), "1 3 2 4");
+    EXPECT_EQ(GetDiagonal(w, 2, 4, 1, 3), (std::array<int, 4>{1, 3, 2, 4}));
 }
 
 TEST(FaceString, NumbersInTextOrder) {
     EXPECT_EQ(FaceString({9, 10, 2}), "10 2 9");
     EXPECT_EQ(FaceString({3, 1, 2, 4}), "1 2 3 4");
+}
+
+TEST(FaceString, VerticesReadBackInTheirOrder) {
+    struct Case {
+        const char* text;
+        std::vector<int> vertices;
+    };
+    const Case cases[] = {
+        {"10 2 9", {10, 2, 9}}, {"1 2 3 4", {1, 2, 3, 4}}, {"50", {50}}, {"", {}},
+        {"1 2 x", {1, 2}},  // what is not a number ends the list
+        {"1  2", {1}},      // so does a second blank
+    };
+    for (const Case& c : cases) EXPECT_EQ(FaceVertices(c.text), c.vertices) << c.text;
+    for (const std::vector<int>& v : {std::vector<int>{9, 10, 2}, std::vector<int>{12, 3, 45, 1}})
+        EXPECT_EQ(FaceString(FaceVertices(FaceString(v))), FaceString(v));
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ TEST(SecondSphere, TriclinicCell_SkippingFarTranslationsLosesNoNeighbour) {
 TEST(SecondSphere, LargeShearedCell_CellListMatchesTheExhaustiveSearch) {
     Model m;
     m.va = 27, m.vb = 25, m.vc = 29;
-    const double deg = std::acos(-1.0) / 180;
+    const double deg = std::numbers::pi / 180;
     m.ralpha = 80 * deg, m.rbeta = 104 * deg, m.rgamma = 97 * deg;
     unsigned seed = 99;
     auto next = [&seed] {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/json_export.hpp"
+#include "report/json_export.hpp"
 #include "coordination/distance_search.hpp"
 #include "geometry/pol_geometry.hpp"
 #include "model/examples_support.hpp"
@@ -166,8 +166,8 @@ TEST(JsonFaces, EveryFaceIsWritten) {
     ASSERT_TRUE(test::RunCalculation(*m, true));
     RecordingSink sink;
     ASSERT_TRUE(RunPolyhedronGeometry(*m, sink));
-    const auto doc = cli::StructureJson(*m, true);
-    const std::string text = cli::JsonText(doc);
+    const auto doc = StructureJson(*m, true);
+    const std::string text = JsonText(doc);
     const auto parsed = nlohmann::json::parse(text);
     bool seen = false;
     for (const auto& centre : parsed.at("cation_polyhedra")) {

@@ -17,7 +17,7 @@ std::string S(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 std::string H(int n) { return std::string(static_cast<std::size_t>(n), '-'); }
 
 // Lines of section `index` (0 = I ... 5 = V) of a detailed report, title excluded.
-ReportLines Section(const ReportLines& r, int kind, int index) {
+ReportLines Section(const ReportLines& r, ReportKind kind, int index) {
     const auto items = SectionItems(kind);
     const int from = FindSection(r, items.at(index)) + 1;
     const int to = index + 1 < static_cast<int>(items.size()) ? FindSection(r, items.at(index + 1))
@@ -36,7 +36,7 @@ int CountPrefix(const ReportLines& r, const std::string& prefix) {
 TEST(DetCatList, MiniRutile_PolyhedronSectionByHand) {
     Model m = MiniRutile();
     NullSink sink;
-    const ReportLines s = Section(DetCatList(m, false, sink), 1, 0);
+    const ReportLines s = Section(DetCatList(m, false, sink), ReportKind::DetailedCation, 0);
     const ReportLines expected = {
         "  " + H(84),
         "  Central atom  Site population  CN   qX      Ligand    qA        Rij            wij",
@@ -67,7 +67,7 @@ TEST(DetCatList, OneLigandPolyhedronHasNoEdev) {
     m.AC[1].Coor = 1;
     m.AC[1].HSPCoor[1] = 1;
     NullSink sink;
-    const ReportLines s = Section(DetCatList(m, false, sink), 1, 0);
+    const ReportLines s = Section(DetCatList(m, false, sink), ReportKind::DetailedCation, 0);
     EXPECT_TRUE(Contains(s, S(74) + "EDEV:    -  "));
 }
 
@@ -85,7 +85,7 @@ TEST(DetCatList, SubpolyhedraGetTheirOwnLines) {
     ti.HSPWAverageDist[2] = 1.98;
     ti.HSPECoN[2] = 2;
     NullSink sink;
-    const ReportLines s = Section(DetCatList(m, false, sink), 1, 0);
+    const ReportLines s = Section(DetCatList(m, false, sink), ReportKind::DetailedCation, 0);
     ASSERT_EQ(s.size(), 19u);
     EXPECT_EQ(s[3], "  Ti1           1.000.Ti         6   4.000    O1      -2.000     1.9500         1.0000");
     EXPECT_EQ(s[7], S(46) + H(40));
@@ -108,7 +108,7 @@ TEST(DetAnList, SubpolyhedronWidths) {
     o.HSPWAverageDist[2] = 1.98;
     o.HSPECoN[2] = 1;
     NullSink sink;
-    const ReportLines s = Section(DetAnList(m, false, sink), 3, 0);
+    const ReportLines s = Section(DetAnList(m, false, sink), ReportKind::DetailedAnion, 0);
     // L = 14, S = 17, B = max(8, 3 + 3) = 8: first row charge left in 9, distance right in 7.
     EXPECT_EQ(s[3], "  O1            1.000.O          3   -2.000   Ti1     4.000     1.9500         1.0000");
     EXPECT_TRUE(Contains(s, S(46) + H(39)));
@@ -129,11 +129,11 @@ TEST(DetCatList, OmitLeavesOutZeroWeightBondsButNotTheFirstRow) {
         m.AC[1].BW[5] = 0.001;
         NullSink sink;
         const ReportLines r = DetCatList(m, c.omit, sink);
-        EXPECT_EQ(CountPrefix(Section(r, 1, 0), "  Ti1  ") + CountPrefix(Section(r, 1, 0), S(46) + "O1"), c.sectionI);
-        EXPECT_EQ(CountPrefix(Section(r, 1, 1), "  O1 ") + CountPrefix(Section(r, 1, 1), S(22) + "Ti1"), c.sectionII);
-        EXPECT_EQ(CountPrefix(Section(r, 1, 2), "  Ti1 ") + CountPrefix(Section(r, 1, 2), S(22) + "O1"), c.sectionIII);
-        EXPECT_EQ(CountPrefix(Section(r, 1, 3), "  Ti1 ") + CountPrefix(Section(r, 1, 3), S(41) + "O1"), c.sectionIVa);
-        EXPECT_TRUE(Contains(Section(r, 1, 0), "  Ti1           1.000.Ti         6   4.000    O1      -2.000     "
+        EXPECT_EQ(CountPrefix(Section(r, ReportKind::DetailedCation, 0), "  Ti1  ") + CountPrefix(Section(r, ReportKind::DetailedCation, 0), S(46) + "O1"), c.sectionI);
+        EXPECT_EQ(CountPrefix(Section(r, ReportKind::DetailedCation, 1), "  O1 ") + CountPrefix(Section(r, ReportKind::DetailedCation, 1), S(22) + "Ti1"), c.sectionII);
+        EXPECT_EQ(CountPrefix(Section(r, ReportKind::DetailedCation, 2), "  Ti1 ") + CountPrefix(Section(r, ReportKind::DetailedCation, 2), S(22) + "O1"), c.sectionIII);
+        EXPECT_EQ(CountPrefix(Section(r, ReportKind::DetailedCation, 3), "  Ti1 ") + CountPrefix(Section(r, ReportKind::DetailedCation, 3), S(41) + "O1"), c.sectionIVa);
+        EXPECT_TRUE(Contains(Section(r, ReportKind::DetailedCation, 0), "  Ti1           1.000.Ti         6   4.000    O1      -2.000     "
                                                "1.9500         0.0000"));
     }
 }
@@ -164,7 +164,7 @@ TEST(DetCatList, ChargeSectionStartsAtFirstRealPortion) {
         expected.push_back(S(50) + "QA(O1): -2.0000");
         expected.push_back(" ");
         expected.push_back(" ");
-        EXPECT_EQ(Section(DetCatList(m, false, sink), 1, 1), expected) << c.p1 << " " << c.p2;
+        EXPECT_EQ(Section(DetCatList(m, false, sink), ReportKind::DetailedCation, 1), expected) << c.p1 << " " << c.p2;
     }
 }
 
@@ -176,9 +176,9 @@ TEST(DetCatList, ZeroReceivedChargeGivesNotAvailableAndMessage) {
     RecordingSink sink;
     const ReportLines r = DetCatList(m, false, sink);
     EXPECT_EQ(sink.messages, std::vector<std::string>(6, "No QA at AA[1] Ti1 O1"));
-    EXPECT_TRUE(Contains(Section(r, 1, 2),
+    EXPECT_TRUE(Contains(Section(r, ReportKind::DetailedCation, 2),
                          "  Ti1     4.000   2   O1     1.000.O          -2.000  3   0.6667      n/a   0.6667"));
-    EXPECT_TRUE(Contains(Section(r, 1, 5), "  O1     1.000.O          Ti1,Ti1,Ti1    -2.000    0.000      n/a    2.050"));
+    EXPECT_TRUE(Contains(Section(r, ReportKind::DetailedCation, 5), "  O1     1.000.O          Ti1,Ti1,Ti1    -2.000    0.000      n/a    2.050"));
 
     Model a = MiniRutile();
     a.AC[1].QA = 0;
@@ -186,7 +186,7 @@ TEST(DetCatList, ZeroReceivedChargeGivesNotAvailableAndMessage) {
     const ReportLines ra = DetAnList(a, false, quiet);
     EXPECT_TRUE(quiet.messages.empty());
     // plabAA 8, plabAC 7, pspAC 17: the multiplicity is appended without alignment.
-    EXPECT_TRUE(Contains(Section(ra, 3, 2),
+    EXPECT_TRUE(Contains(Section(ra, ReportKind::DetailedAnion, 2),
                          "  O1      -2.000  4   Ti1    1.000.Ti         4.000   2   0.6667      n/a   0.6667"));
 }
 
@@ -197,12 +197,12 @@ TEST(DetCatList, MissingBondValenceParameters) {
     m.AC[1].HasBVS = false;
     NullSink sink;
     const ReportLines r = DetCatList(m, false, sink);
-    EXPECT_EQ(Section(r, 1, 3), (ReportLines{"  " + H(73),
+    EXPECT_EQ(Section(r, ReportKind::DetailedCation, 3), (ReportLines{"  " + H(73),
                                              "  Central atom  Site population   qX     Ligand   Rij       sij       ERij",
                                              " ",
                                              "  Ti1           Ro and b parameters for Ti 4 not found. BVS not calculated.",
                                              "  " + H(73), " ", " "}));
-    EXPECT_TRUE(Contains(Section(r, 1, 5), "  Ti1     1.000.Ti         O1,O1,O1,O1,O1,O1   6    5.900    0.100    "
+    EXPECT_TRUE(Contains(Section(r, ReportKind::DetailedCation, 5), "  Ti1     1.000.Ti         O1,O1,O1,O1,O1,O1   6    5.900    0.100    "
                                            "4.000    4.000    1.000    0.500      -  "));
 }
 
@@ -212,14 +212,14 @@ TEST(DetailedReports, NoBvsClosingLines) {
     Model m = MiniRutile();
     m.NoBVS = true;
     NullSink sink;
-    const ReportLines c = Section(DetCatList(m, false, sink), 1, 5);
+    const ReportLines c = Section(DetCatList(m, false, sink), ReportKind::DetailedCation, 5);
     // Cation table W = 8 + 17 + 19 + 45 = 89; anion table W2 = 7 + 17 + 15 + 26 = 65.
     EXPECT_TRUE(Contains(c, S(73) + "MAPD: 0.50%" + S(22) + " n/a "));
     EXPECT_TRUE(Contains(c, S(45) + "MAPD: 0.25%" + S(13) + " n/a "));
     EXPECT_TRUE(Contains(c, S(45) + "Global instability Index: n/a    "));
     Model a = MiniRutile();
     a.NoBVS = true;
-    const ReportLines an = Section(DetAnList(a, false, sink), 3, 5);
+    const ReportLines an = Section(DetAnList(a, false, sink), ReportKind::DetailedAnion, 5);
     // Anion table W = 8 + 17 + 15 + 45 = 85; cation table W2 = 7 + 17 + 19 + 26 = 69.
     EXPECT_TRUE(Contains(an, S(69) + "MAPD: 0.00%" + S(23) + "n/a "));
     EXPECT_TRUE(Contains(an, S(48) + "MAPD: 0.00%" + S(14) + "n/a "));
@@ -240,13 +240,13 @@ TEST(DetailedReports, LabelColumnsAtMinimumAndWider) {
         Model m = MiniRutile();
         m.AA[1].Atomlabel = c.label;
         NullSink sink;
-        const ReportLines v = Section(DetAnList(m, false, sink), 3, 5);
+        const ReportLines v = Section(DetAnList(m, false, sink), ReportKind::DetailedAnion, 5);
         EXPECT_EQ(CountPrefix(v, c.synopsisHeading), 1) << c.label;
     }
     Model m = MiniRutile();
     m.AC[1].Atomlabel = "Ti12345678901";  // 13 characters: section I label column 15
     NullSink sink;
-    const ReportLines s = Section(DetCatList(m, false, sink), 1, 0);
+    const ReportLines s = Section(DetCatList(m, false, sink), ReportKind::DetailedCation, 0);
     EXPECT_EQ(s[1], "  Central atom   Site population  CN   qX      Ligand    qA        Rij            wij");
     EXPECT_EQ(s[3].substr(0, 19), "  Ti12345678901  1.");
 }

@@ -119,11 +119,11 @@ TEST_P(GoldenReports, ChargeDistributionReportsAndCsv) {
         // The elapsed times vary from run to run: fixed for the comparison.
         m.timeelapsed1 = 0;
         m.timeelapsed2 = 0;
-        const int detailed = ca == 1 ? kDetCatReport : kDetAnReport;
-        for (int kind : {detailed, detailed + 1}) {
+        for (bool detailed : {true, false}) {
+            const ReportKind kind = MakeReportKind(false, ca == 2, detailed);
             const std::size_t before = sink.messages.size();
             const ReportLines r = LoadResults(m, kind, sink);
-            EXPECT_EQ(sink.messages.size(), before) << "report " << kind << ": " << sink.messages.back();
+            EXPECT_EQ(sink.messages.size(), before) << "report " << ReportNumber(kind) << ": " << sink.messages.back();
             CheckGolden(r, c.example + ReportSuffix(kind));
         }
         CheckGolden(BuildCSV(m, ca, "."), std::string(c.example) + (ca == 1 ? "-CC-S.csv" : "-AC-S.csv"));

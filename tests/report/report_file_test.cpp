@@ -173,8 +173,8 @@ TEST_F(ReportFile, AutosaveGoesBesideTheInputFile) {
     m.OutPath = dir.string() + "/";
     m.Title = "rutile";
     NullSink sink;
-    const ReportLines r = LoadResults(m, kShortCatReport, sink);
-    ASSERT_TRUE(AutosaveReport(m, kShortCatReport, r, sink));
+    const ReportLines r = LoadResults(m, ReportKind::SummaryCation, sink);
+    ASSERT_TRUE(AutosaveReport(m, ReportKind::SummaryCation, r, sink));
     const std::string text = test::ReadFile((dir / "rutile-CC-S.out").string());
     EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_NE(text.find("  Cation  CN    ECoN     EDEV      qX       QX      qX/QX    MAPDL     BVS\r\n"),

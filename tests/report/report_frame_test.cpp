@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 
 #include "report/charge_report.hpp"
 #include "report/report_fixture.hpp"
@@ -202,27 +204,43 @@ TEST(ReportBondString, LayoutHoldsStringsByViewAndMeasuresCharacters) {
     EXPECT_EQ(an.Bonds(1, 1), "O1,O1,O1,O1,O1,O1");
 }
 
-TEST(ReportKinds, SuffixesAndAutosavePath) {
-    const char* suffixes[] = {"-CC-D.out", "-CC-S.out", "-AC-D.out", "-AC-S.out",
-                              "-CC-D.pol", "-CC-S.pol", "-AC-D.pol", "-AC-S.pol"};
-    for (int k = 1; k <= 8; ++k) EXPECT_EQ(ReportSuffix(k), suffixes[k - 1]);
-    EXPECT_EQ(ReportSuffix(0), "");
-    EXPECT_EQ(ReportSuffix(9), "");
+// Every kind: its number (the Python module's 1..8), what it is, and its autosave suffix.
+TEST(ReportKinds, NumbersPropertiesAndSuffixes) {
+    struct Case {
+        int number;
+        bool geometry, anion, detailed;
+        const char* suffix;
+    };
+    const Case cases[] = {{1, false, false, true, "-CC-D.out"}, {2, false, false, false, "-CC-S.out"},
+                          {3, false, true, true, "-AC-D.out"},  {4, false, true, false, "-AC-S.out"},
+                          {5, true, false, true, "-CC-D.pol"},  {6, true, false, false, "-CC-S.pol"},
+                          {7, true, true, true, "-AC-D.pol"},   {8, true, true, false, "-AC-S.pol"}};
+    ASSERT_EQ(std::size(kAllReportKinds), std::size(cases));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        const std::optional<ReportKind> kind = ReportKindFromNumber(c.number);
+        ASSERT_TRUE(kind.has_value());
+        EXPECT_EQ(*kind, kAllReportKinds[c.number - 1]);
+        EXPECT_EQ(ReportNumber(*kind), c.number);
+        EXPECT_EQ(MakeReportKind(c.geometry, c.anion, c.detailed), *kind);
+        EXPECT_EQ(IsGeometryReport(*kind), c.geometry);
+        EXPECT_EQ(IsAnionCentred(*kind), c.anion);
+        EXPECT_EQ(IsDetailedReport(*kind), c.detailed);
+        EXPECT_EQ(ReportSuffix(*kind), c.suffix);
+    }
     Model m;
     m.OutPath = "/data/";
     m.Title = "topaz";
-    EXPECT_EQ(AutosavePath(m, 4), "/data/topaz-AC-S.out");
+    EXPECT_EQ(AutosavePath(m, ReportKind::SummaryAnion), "/data/topaz-AC-S.out");
 }
 
-TEST(ReportKinds, UnknownKindGivesEmptyReport) {
-    Model m = test::MiniRutile();
-    NullSink sink;
-    EXPECT_TRUE(LoadResults(m, 0, sink).empty());
-    EXPECT_TRUE(LoadResults(m, 9, sink).empty());
+// A number from outside (the Python module) that names no report is refused before any report is built.
+TEST(ReportKinds, NumbersOutsideOneToEightNameNoKind) {
+    for (int n : {0, 9, -1, 100}) EXPECT_FALSE(ReportKindFromNumber(n).has_value()) << n;
 }
 
 TEST(ReportSections, ItemsOfEachKind) {
-    const auto cat = SectionItems(1);
+    const auto cat = SectionItems(ReportKind::DetailedCation);
     ASSERT_EQ(cat.size(), 6u);
     EXPECT_EQ(cat[0], "   I. POLYHEDRA, SUBPOLYHEDRA - HSPj, DISTANCES - Rij, BOND WEIGHTS - wij, ECoN");
     EXPECT_EQ(cat[1], "  II. DISTRIBUTION OF CATION CHARGES - Δqij AND CHARGES RECEIVED BY ANIONS - QA");
@@ -230,20 +248,21 @@ TEST(ReportSections, ItemsOfEachKind) {
     EXPECT_EQ(cat[3], " IVa. DISTRIBUTION OF BOND VALENCES - sij AND THE BOND VALENCE SUMS - BVS AROUND CATIONS");
     EXPECT_EQ(cat[4], " IVb. DISTRIBUTION OF BOND VALENCES - sij AND THE BOND VALENCE SUMS - BVS AROUND ANIONS");
     EXPECT_EQ(cat[5], "   V. SYNOPSIS");
-    const auto an = SectionItems(3);
+    const auto an = SectionItems(ReportKind::DetailedAnion);
     EXPECT_EQ(an[1], "  II. DISTRIBUTION OF ANION CHARGES - Δqij AND CHARGES RECEIVED BY CATIONS - QX");
     EXPECT_EQ(an[2], " III. DISTRIBUTION OF CATION CHARGES - ΔQij AND CHARGES RECEIVED BY ANIONS - QA");
     EXPECT_EQ(an[3], " IVa. DISTRIBUTION OF BOND VALENCES - sij AND THE BOND VALENCE SUMS - BVS AROUND ANIONS");
-    const auto geo = SectionItems(7);
+    const auto geo = SectionItems(ReportKind::GeometryDetailedAnion);
     EXPECT_EQ(geo, (std::vector<std::string>{"   I. COORDINATIONS, BOND LENGTHS, CENTROIDS, VOLUMES, DISTORTIONS",
                                              "  II. BOND ANGLES", " III. DIHEDRAL ANGLES",
                                              "  IV. INTERLIGAND DISTANCES",
                                              "   V. DISTANCES TO THE NEAREST CENTRAL ATOMS", "  VI. SYNOPSIS"}));
-    for (int k : {2, 4, 6, 8}) EXPECT_TRUE(SectionItems(k).empty());
+    for (ReportKind k : kAllReportKinds) EXPECT_EQ(SectionItems(k).empty(), !IsDetailedReport(k)) << ReportNumber(k);
+    EXPECT_EQ(SectionItems(ReportKind::GeometryDetailedCation), geo);
 }
 
 TEST(ReportSections, EveryItemFindsItsTitleInTheDetailedReports) {
-    for (int kind : {1, 3}) {
+    for (ReportKind kind : {ReportKind::DetailedCation, ReportKind::DetailedAnion}) {
         Model m = test::MiniRutile();
         NullSink sink;
         const ReportLines r = LoadResults(m, kind, sink);
@@ -263,8 +282,8 @@ TEST(ReportSections, EveryItemFindsItsTitleInTheDetailedReports) {
 TEST(ReportSections, TitleMissingFromASummaryIsNotFound) {
     Model m = test::MiniRutile();
     NullSink sink;
-    const ReportLines summary = LoadResults(m, kShortCatReport, sink);
-    for (const std::string& item : SectionItems(kDetCatReport)) EXPECT_EQ(FindSection(summary, item), -1) << item;
+    const ReportLines summary = LoadResults(m, ReportKind::SummaryCation, sink);
+    for (const std::string& item : SectionItems(ReportKind::DetailedCation)) EXPECT_EQ(FindSection(summary, item), -1) << item;
     EXPECT_EQ(FindSection(summary, ""), -1);
 }
 

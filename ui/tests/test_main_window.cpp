@@ -243,17 +243,20 @@ void MainWindowTests::SaveAsChoices_OfferNameAndTypeByKind() {
     } cases[] = {{1, "-CC-D.out", 1, 0}, {2, "-CC-S.csv", 2, 1}, {3, "-AC-D.out", 1, 0}, {4, "-AC-S.csv", 2, 1},
                  {5, "-CC-DP.pol", 1, 0}, {6, "-CC-SP.csv", 2, 1}, {7, "-AC-DP.pol", 1, 0}, {8, "-AC-SP.csv", 2, 1}};
     for (const Case& c : cases) {
-        const SaveChoice s = SaveAsChoice(c.kind);
+        const SaveChoice s = SaveAsChoice(*ReportKindFromNumber(c.kind));
         QCOMPARE(s.suffix, QString(c.suffix));
         QCOMPARE(s.filters.size(), c.filters);
         QCOMPARE(s.preselected, c.preselected);
     }
-    QCOMPARE(SaveAsChoice(2).filters, (QStringList{"Quarzel summary CD-BVS results (*.out)", "CSV summary results (*.csv)"}));
-    QCOMPARE(SaveAsChoice(7).filters, QStringList{"Quarzel detailed polyhedron geometry (*.pol)"});
-    QCOMPARE(ReportKind(false, true, true), 1);
-    QCOMPARE(ReportKind(false, false, false), 4);
-    QCOMPARE(ReportKind(true, true, false), 6);
-    QCOMPARE(ReportKind(true, false, true), 7);
+    QCOMPARE(SaveAsChoice(ReportKind::SummaryCation).filters,
+             (QStringList{"Quarzel summary CD-BVS results (*.out)", "CSV summary results (*.csv)"}));
+    QCOMPARE(SaveAsChoice(ReportKind::GeometryDetailedAnion).filters,
+             QStringList{"Quarzel detailed polyhedron geometry (*.pol)"});
+    // The kind of a view: geometry, anion-centred, detailed.
+    QCOMPARE(ReportNumber(MakeReportKind(false, false, true)), 1);
+    QCOMPARE(ReportNumber(MakeReportKind(false, true, false)), 4);
+    QCOMPARE(ReportNumber(MakeReportKind(true, false, false)), 6);
+    QCOMPARE(ReportNumber(MakeReportKind(true, true, true)), 7);
 }
 
 void MainWindowTests::JumpToSection_PutsTitleAtTopAndSelectsIt() {
@@ -492,7 +495,7 @@ void MainWindowTests::SaveAs_TextCsvAndWriteFailure() {
     QVERIFY(OpenStructure(apart, dir.filePath("rutile.cif").toStdString(), quiet));
     QVERIFY(RunCalculation(apart, quiet));
     std::vector<std::string> core;
-    QVERIFY(BuildReport(apart, 2, core, quiet));
+    QVERIFY(BuildReport(apart, ReportKind::SummaryCation, core, quiet));
     QCOMPARE(core.size(), w_->reportLines().size());
     for (std::size_t i = 0; i < core.size(); ++i) {
         if (core[i].find("lapsed") != std::string::npos) continue;

@@ -6,7 +6,7 @@
 #include "model/atoms.hpp"
 #include "report/shape_table.hpp"
 
-namespace quarzel::cli {
+namespace quarzel {
 
 // Version of the document layout; raised whenever a key changes meaning or disappears.
 inline constexpr int kJsonSchemaVersion = 1;
@@ -33,4 +33,4 @@ nlohmann::ordered_json ShapeJson(const PolyhedronShape& p);
 // (labels, symbols) get U+FFFD for each bad byte sequence instead of failing the whole document.
 std::string JsonText(const nlohmann::ordered_json& doc);
 
-}  // namespace quarzel::cli
+}  // namespace quarzel

@@ -1,12 +1,12 @@
 // Every result of one calculated structure as one JSON document (layout in docs/json-schema.md).
-#include "cli/json_export.hpp"
+#include "report/json_export.hpp"
 
 #include <algorithm>
 #include <string>
 
 #include "model/text_helpers.hpp"
 
-namespace quarzel::cli {
+namespace quarzel {
 
 namespace {
 
@@ -302,4 +302,4 @@ std::string JsonText(const nlohmann::ordered_json& doc) {
     return doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
-}  // namespace quarzel::cli
+}  // namespace quarzel
