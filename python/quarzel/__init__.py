@@ -144,8 +144,10 @@ def _options(view: str, settings: dict) -> Any:
     except ValueError as e:
         raise SettingsError(str(e)) from None
     bvparm = settings.get("bvparm")
-    if bvparm is not None and not os.path.isfile(os.fspath(bvparm)):
-        raise SettingsError(f"Bond-valence parameter file {os.fspath(bvparm)} not found.")
+    if bvparm is not None:
+        problem = _quarzel.bvparm_problem(os.fspath(bvparm))
+        if problem:
+            raise SettingsError(problem)
     return options
 
 

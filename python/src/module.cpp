@@ -32,6 +32,7 @@
 #include "cli/sites.hpp"
 #include "cli/summary_table.hpp"
 #include "geometry/pol_geometry.hpp"
+#include "host/bv_table.hpp"
 #include "geometry/shape_measure.hpp"
 #include "input/cif_reader.hpp"
 #include "model/atoms.hpp"
@@ -416,6 +417,9 @@ PYBIND11_MODULE(_quarzel, mod) {
     }, py::arg("text"), py::arg("name"), py::arg("oxidation"), py::arg("default_occupancy"));
     mod.def("parse_options", &ParseOptions, py::arg("args"),
             "Checks command-line options (without input files); ValueError with the message of the first fault.");
+    mod.def("bvparm_problem", [](const std::string& path) {
+        return Checked([&](quarzel::MessageSink&) { return quarzel::BVParmFileProblem(path, quarzel::EscapeControlChars(path)); });
+    }, py::arg("path"), "What is wrong with a named bond-valence parameter file, as the command line says it; '' when nothing.");
     mod.def("calculate", &CalculateStructure, py::arg("structure"), py::arg("options"));
     mod.def("process_path", &ProcessPath, py::arg("path"), py::arg("options"));
     mod.def("failed_row", [](const std::string& path, const std::string& message) {

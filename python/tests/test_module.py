@@ -91,10 +91,14 @@ def test_refused_settings_raise_the_command_line_message(kwargs, args, tmp_path)
     assert cli.stderr.splitlines()[0] == "quarzel-cli: " + str(e.value)
 
 
-def test_missing_bond_valence_file_is_refused_as_on_the_command_line(tmp_path):
+@pytest.mark.parametrize("name, text", [("none.cif", None), ("empty.cif", "no parameter lines here\n")])
+def test_unusable_bond_valence_file_is_refused_as_on_the_command_line(tmp_path, name, text):
+    path = tmp_path / name
+    if text is not None:
+        path.write_text(text)
     with pytest.raises(quarzel.SettingsError) as e:
-        quarzel.calculate(quarzel.read(EXAMPLES[0]), bvparm=tmp_path / "none.cif")
-    cli = run_cli("--bvparm", tmp_path / "none.cif", EXAMPLES[0], cwd=tmp_path)
+        quarzel.calculate(quarzel.read(EXAMPLES[0]), bvparm=path)
+    cli = run_cli("--bvparm", path, EXAMPLES[0], cwd=tmp_path)
     assert cli.stderr == "quarzel-cli: " + str(e.value) + "\n"
 
 
