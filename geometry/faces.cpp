@@ -347,7 +347,7 @@ bool GetFaces(Model& m, GeomWork& w, int ca, int index, bool cs, MessageSink& si
     for (int i = 1; i <= w.ligands; ++i) {
         for (int j = i + 1; j <= w.ligands; ++j) {
             const TLigand &a = w.LA[i], &b = w.LA[j];
-            const double d = DistanceXYZ(a.CX, a.CY, a.CZ, b.CX, b.CY, b.CZ);
+            const double d = DistanceXYZ(a.Cart(), b.Cart());
             if (splitDist > d) {
                 positions.push_back(TLigand{std::to_string(i) + "-" + std::to_string(j), (a.X + b.X) / 2,
                                             (a.Y + b.Y) / 2, (a.Z + b.Z) / 2, (a.CX + b.CX) / 2,

@@ -22,17 +22,17 @@ Matrix3 CubicTM(double a) {
 
 TEST(WhichSide, PointInPlaneAndWithinToleranceIsZero) {
     // Plane z = 0 through (0,0,0), (1,0,0), (0,1,0): the triple product of p - P equals -Pz.
-    EXPECT_EQ(WhichSide(0, 0, 0, 1, 0, 0, 0, 1, 0, 0.3, 0.3, 0), 0);
-    EXPECT_EQ(WhichSide(0, 0, 0, 1, 0, 0, 0, 1, 0, 0.3, 0.3, 1e-8), 0);
-    EXPECT_EQ(WhichSide(0, 0, 0, 1, 0, 0, 0, 1, 0, 0.3, 0.3, -1e-8), 0);
-    EXPECT_EQ(WhichSide(0, 0, 0, 1, 0, 0, 0, 1, 0, 0.3, 0.3, 1e-6), -1);
-    EXPECT_EQ(WhichSide(0, 0, 0, 1, 0, 0, 0, 1, 0, 0.3, 0.3, -1e-6), 1);
+    EXPECT_EQ(WhichSide({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.3, 0.3, 0}), 0);
+    EXPECT_EQ(WhichSide({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.3, 0.3, 1e-8}), 0);
+    EXPECT_EQ(WhichSide({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.3, 0.3, -1e-8}), 0);
+    EXPECT_EQ(WhichSide({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.3, 0.3, 1e-6}), -1);
+    EXPECT_EQ(WhichSide({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.3, 0.3, -1e-6}), 1);
 }
 
 TEST(Determinant, SarrusOfKnownMatrix) {
     // det [[2,0,1],[1,3,2],[1,1,1]] = 2(3-2) - 0 + 1(1-3) = 0; [[1,2,3],[0,4,5],[1,0,6]] = 22 (by hand).
-    EXPECT_DOUBLE_EQ(Determinant(2, 0, 1, 1, 3, 2, 1, 1, 1), 0);
-    EXPECT_DOUBLE_EQ(Determinant(1, 2, 3, 0, 4, 5, 1, 0, 6), 22);
+    EXPECT_DOUBLE_EQ(Determinant({2, 0, 1}, {1, 3, 2}, {1, 1, 1}), 0);
+    EXPECT_DOUBLE_EQ(Determinant({1, 2, 3}, {0, 4, 5}, {1, 0, 6}), 22);
 }
 
 TEST(TrueFace, CentralAtomOnTheOtherSideRulesTheTriangleOut) {
@@ -64,11 +64,11 @@ TEST(DihedralAngle, FlatFoldAndDegenerate) {
 TEST(BondAngle, ParallelAndAntiparallelBondsAreClamped) {
     const Matrix3 tm = CubicTM(7.3);
     // Ligands in exactly the same direction: 0, not NaN from a cosine rounded above 1.
-    const double same = BondAngle(tm, 0.5, 0.5, 0.5, 0.61, 0.53, 0.47, 0.72, 0.56, 0.44);
+    const double same = BondAngle(tm, {0.5, 0.5, 0.5}, {0.61, 0.53, 0.47}, {0.72, 0.56, 0.44});
     EXPECT_FALSE(std::isnan(same));
     EXPECT_NEAR(same, 0.0, 1e-5);
-    EXPECT_NEAR(BondAngle(tm, 0.5, 0.5, 0.5, 0.61, 0.53, 0.47, 0.39, 0.47, 0.53), 180.0, 1e-5);
-    EXPECT_NEAR(BondAngle(tm, 0.5, 0.5, 0.5, 0.6, 0.5, 0.5, 0.5, 0.6, 0.5), 90.0, 1e-9);
+    EXPECT_NEAR(BondAngle(tm, {0.5, 0.5, 0.5}, {0.61, 0.53, 0.47}, {0.39, 0.47, 0.53}), 180.0, 1e-5);
+    EXPECT_NEAR(BondAngle(tm, {0.5, 0.5, 0.5}, {0.6, 0.5, 0.5}, {0.5, 0.6, 0.5}), 90.0, 1e-9);
 }
 
 TEST(SharedEdge, SharedEdgeOrNothing) {
