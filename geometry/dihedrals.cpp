@@ -33,13 +33,14 @@ void GetDihedrals(Model& m, int ca) {
             r.DAngles[1] = "n/a";
             continue;
         }
-        // Vertex numbers of CPFaces are working positions; SplitTable names the ligand behind
-        // each, so that angles belong to the triangles printed beside them for any ligand count.
+        // Vertex numbers of CPFaces are working positions. The face search stored each one's
+        // coordinates (those of the ligand SplitTable names) in SBondCoor, so that angles belong
+        // to the triangles printed beside them for any ligand count; a position it did not
+        // number is the ligand of the same number.
         TMPoint pos[kMaxLigands + 1];
         for (int p = 1; p <= r.Coor; ++p) {
-            int bond = p;
-            if (!r.SplitTable[p].empty()) bond = std::stoi(r.SplitTable[p]);
-            pos[p] = {r.BondCoorX[bond], r.BondCoorY[bond], r.BondCoorZ[bond]};
+            pos[p] = r.SplitTable[p].empty() ? TMPoint{r.BondCoorX[p], r.BondCoorY[p], r.BondCoorZ[p]}
+                                             : TMPoint{r.SBondCoorX[p], r.SBondCoorY[p], r.SBondCoorZ[p]};
         }
         for (int j = 1; j <= r.VolFaces; ++j) {
             int a[3];
