@@ -13,6 +13,7 @@
 
 #include "coordination/ligand_moves.hpp"
 #include "model/lattice_grid.hpp"
+#include "model/rounding.hpp"
 #include "model/text_helpers.hpp"
 
 namespace quarzel {
@@ -165,13 +166,9 @@ public:
             auto c = catIds_.find(row[1]);
             auto a = anIds_.find(row[2]);
             if (c == catIds_.end() || a == anIds_.end()) continue;
-            double v = 0;
-            try {
-                v = xStrToFloat(row[3]);
-            } catch (const ConversionError&) {
-                continue;  // an unreadable limit bonds nothing
-            }
-            limits_[static_cast<std::size_t>(c->second) * anIds_.size() + static_cast<std::size_t>(a->second)] = v;
+            const std::optional<double> v = ParseNumber(row[3]);
+            if (!v) continue;  // an unreadable limit bonds nothing
+            limits_[static_cast<std::size_t>(c->second) * anIds_.size() + static_cast<std::size_t>(a->second)] = *v;
         }
         // The largest threshold of the pairs present; -inf when none is bonded, NaN when a
         // threshold is not a number (the cell list then takes every candidate).
@@ -376,7 +373,7 @@ std::string CheckCentre(const TAtoms& r, int ca, int accepted) {
 
 }  // namespace
 
-std::string FourDecimalText(double v) { return FF("0.0000", xStrToFloat(xFloatToStr(v))); }
+std::string FourDecimalText(double v) { return FF("0.0000", RoundTo15Digits(v)); }
 
 CoordKey MakeCoordKey(double v) {
     // The text rounds the number's 15-significant-digit form, which lies within 5e-15 |v| of v;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/lattice_grid.hpp"
+#include "model/rounding.hpp"
 #include "model/text_helpers.hpp"
 
 namespace quarzel {
@@ -116,8 +117,9 @@ void SecondSphere(Model& m, int ca, MessageSink& sink) {
                         const double d = std::sqrt(d2);
                         if (!(d > lo && d < kSphereMax)) continue;
                         Entry e;
-                        const std::string ds = FF("0.0000000", d), xs = FF("0.0000000", x),
-                                          ys = FF("0.0000000", y), zs = FF("0.0000000", z);
+                        const RoundedText rd = RoundTo7Decimals(d), rx = RoundTo7Decimals(x),
+                                          ry = RoundTo7Decimals(y), rz = RoundTo7Decimals(z);
+                        const std::string &ds = rd.text, &xs = rx.text, &ys = ry.text, &zs = rz.text;
                         e.trans = "(" + std::to_string(ta) + "," + std::to_string(tb) + "," +
                                   std::to_string(tc) + ")";
                         e.label = o.Atomlabel;
@@ -131,10 +133,10 @@ void SecondSphere(Model& m, int ca, MessageSink& sink) {
                         }
                         line += e.trans;
                         e.key = Capitals(std::move(line));
-                        e.d = xStrToFloat(ds);
-                        e.x = xStrToFloat(xs);
-                        e.y = xStrToFloat(ys);
-                        e.z = xStrToFloat(zs);
+                        e.d = rd.value;
+                        e.x = rx.value;
+                        e.y = ry.value;
+                        e.z = rz.value;
                         found.push_back(std::move(e));
                     }
                 }

@@ -3,6 +3,8 @@
 // Every such rounding is one of these named functions; nothing else rounds through text.
 #pragma once
 
+#include <string>
+
 namespace quarzel {
 
 // To 15 significant digits, as the general number text (xFloatToStr) writes it. A value that is
@@ -11,5 +13,16 @@ double RoundTo15Digits(double v);
 
 // To 3 decimals, as a "0.000" report column shows it (FF).
 double RoundTo3Decimals(double v);
+
+// A value rounded through a fixed-decimal text: the text and the number it reads back as.
+struct RoundedText {
+    std::string text;
+    double value = 0;
+};
+
+// To 7 decimals ("0.0000000", FF), as the second coordination sphere keeps its distances and
+// positions: the list is ordered and freed of duplicates by these texts, and the values stored
+// (and written to JSON) are the ones the texts read back as.
+RoundedText RoundTo7Decimals(double v);
 
 }  // namespace quarzel
