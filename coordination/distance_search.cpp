@@ -213,18 +213,21 @@ std::vector<Candidate> PackCandidates(const Records& side, int count) {
     return out;
 }
 
-// Stores ligand j of the opposite array, shifted by (tx, ty, tz), at position n of centre r.
-void StoreLigand(TAtoms& r, int n, const TAtoms& lig, int j, double d, double x, double y, double z,
-                 int tx, int ty, int tz) {
+// A lattice translation in cells along a, b, c.
+using Translation = std::array<int, 3>;
+
+// Stores ligand j of the opposite array, shifted by t to the fractional position pos, at
+// position n of centre r.
+void StoreLigand(TAtoms& r, int n, const TAtoms& lig, int j, double d, const Vec3& pos, const Translation& t) {
     r.Dist[n] = d;
     r.BondingAtoms[n] = lig.Atomlabel;
     r.BondIndex[n][1] = j;
     r.BondIndex[n][2] = 0;
-    r.BondCoorX[n] = x;
-    r.BondCoorY[n] = y;
-    r.BondCoorZ[n] = z;
+    r.BondCoorX[n] = pos[0];
+    r.BondCoorY[n] = pos[1];
+    r.BondCoorZ[n] = pos[2];
     r.BondSymOp[n] = lig.SymOp;
-    r.BondSymTrans[n] = TransText(tx, ty, tz);
+    r.BondSymTrans[n] = TransText(t[0], t[1], t[2]);
     r.BondMult[n] = lig.Multiplicity;
     r.BondCharge[n] = lig.effcharge;
     r.BondBVS[n] = lig.RoString;
@@ -329,8 +332,7 @@ int SearchCentre(Model& m, int ca, int w, const Metric& g, const Acceptance& acc
                     if (duplicate) continue;
                     ++accepted;
                     if (accepted <= kMaxLigands) {
-                        StoreLigand(r, accepted, opp[static_cast<std::size_t>(j)], j, d, x, y, z,
-                                    tx, ty, tz);
+                        StoreLigand(r, accepted, opp[static_cast<std::size_t>(j)], j, d, {x, y, z}, {tx, ty, tz});
                         keys[static_cast<std::size_t>(accepted)] = key;
                         r.Coor = accepted;
                     }

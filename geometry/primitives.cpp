@@ -63,11 +63,8 @@ int WhichSide(const Vec3& p1, const Vec3& p2, const Vec3& p3, const Vec3& P) {
 static const TLigand& Slot(const GeomWork& w, int i) { return w.LA.at(static_cast<std::size_t>(i)); }
 
 double Coplanar(const GeomWork& w, int h, int i, int j, int k) {
-    const TLigand &H = Slot(w, h), &I = Slot(w, i), &J = Slot(w, j), &K = Slot(w, k);
-    const double ax = H.X - K.X, ay = H.Y - K.Y, az = H.Z - K.Z;
-    const double bx = I.X - K.X, by = I.Y - K.Y, bz = I.Z - K.Z;
-    const double cx = J.X - K.X, cy = J.Y - K.Y, cz = J.Z - K.Z;
-    return ax * (by * cz - bz * cy) + ay * (bz * cx - bx * cz) + az * (bx * cy - by * cx);
+    const Vec3 k0 = Slot(w, k).Frac();
+    return Dot(Sub(Slot(w, h).Frac(), k0), Cross(Sub(Slot(w, i).Frac(), k0), Sub(Slot(w, j).Frac(), k0)));
 }
 
 bool TrueFace(const GeomWork& w, int i, int j, int k) {

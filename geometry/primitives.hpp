@@ -20,7 +20,7 @@ struct TMPoint {
 };
 
 // A Cartesian centre, the result of the centroid fit.
-using TCen = std::array<double, 3>;
+using TCen = Vec3;
 
 // One slot of the working ligand table.
 struct TLigand {
@@ -40,14 +40,14 @@ struct GeomWork {
     std::array<TLigand, kWorkSlots + 1> LA;  // slot 0: the central atom; 1..ligands: ligand positions
     TLigand CA;                              // the central atom (X..CZ)
     // Cartesian vector from the centre to ligand position i, Å (the volume stage).
-    std::array<std::array<double, 3>, kWorkSlots + 1> TH{};
+    std::array<Vec3, kWorkSlots + 1> TH{};
     int ligands = 0;
     // Set by the face search for the volume stage: the size of the polyhedron (largest distance
     // of a position from their mean, Å), whether the positions lie in one plane (and its unit
     // normal), and whether the central atom lies inside their hull.
     double size = 0;
     bool flat = false;
-    std::array<double, 3> planeNormal{};
+    Vec3 planeNormal{};
     bool centreInside = true;
     // Clears slots 0..kWorkSlots (all coordinates 0, labels empty).
     void ClearLA();

@@ -11,6 +11,7 @@
 
 #include "model/lattice_grid.hpp"
 #include "model/rounding.hpp"
+#include "model/vec3.hpp"
 #include "model/text_helpers.hpp"
 
 namespace quarzel {
@@ -32,7 +33,9 @@ struct Metric {
         : a2(m.va * m.va), b2(m.vb * m.vb), c2(m.vc * m.vc),
           ab(2 * m.va * m.vb * std::cos(m.rgamma)), ac(2 * m.va * m.vc * std::cos(m.rbeta)),
           bc(2 * m.vb * m.vc * std::cos(m.ralpha)) {}
-    double Dist2(double dx, double dy, double dz) const {
+    // Squared length (Å²) of the fractional difference d.
+    double Dist2(const Vec3& d) const {
+        const double dx = d[0], dy = d[1], dz = d[2];
         return dx * dx * a2 + dy * dy * b2 + dz * dz * c2 + dx * dy * ab + dx * dz * ac + dy * dz * bc;
     }
 };
@@ -112,7 +115,7 @@ void SecondSphere(Model& m, int ca, MessageSink& sink) {
                 for (int tb = rb.lo; tb <= rb.hi; ++tb) {
                     for (int tc = rc.lo; tc <= rc.hi; ++tc) {
                         const double x = o.X + ta, y = o.Y + tb, z = o.Z + tc;
-                        const double d2 = metric.Dist2(c.X - x, c.Y - y, c.Z - z);
+                        const double d2 = metric.Dist2({c.X - x, c.Y - y, c.Z - z});
                         if (!(d2 < kSphereMax * kSphereMax)) continue;  // cheap reject first
                         const double d = std::sqrt(d2);
                         if (!(d > lo && d < kSphereMax)) continue;
