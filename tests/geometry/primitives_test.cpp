@@ -8,6 +8,7 @@
 
 #include "geometry/face_text.hpp"
 #include "geometry/faces.hpp"
+#include "geometry/ideal_polyhedron.hpp"
 #include "geometry/primitives.hpp"
 
 namespace quarzel {
@@ -33,6 +34,26 @@ TEST(Determinant, SarrusOfKnownMatrix) {
     // det [[2,0,1],[1,3,2],[1,1,1]] = 2(3-2) - 0 + 1(1-3) = 0; [[1,2,3],[0,4,5],[1,0,6]] = 22 (by hand).
     EXPECT_DOUBLE_EQ(Determinant({2, 0, 1}, {1, 3, 2}, {1, 1, 1}), 0);
     EXPECT_DOUBLE_EQ(Determinant({1, 2, 3}, {0, 4, 5}, {1, 0, 6}), 22);
+}
+
+TEST(DistanceToPlane, DistanceOrNoPlaneForALine) {
+    struct Case {
+        Vec3 p1, p2, p3, P;
+        double distance;
+    };
+    const Case cases[] = {
+        // Plane z = 2 through a triangle, the point above and below it (the side does not matter).
+        {{0, 0, 2}, {3, 0, 2}, {0, 3, 2}, {1, 1, 5.5}, 3.5},
+        {{0, 0, 2}, {3, 0, 2}, {0, 3, 2}, {1, 1, -1}, 3.0},
+        // Plane x + y + z = 1: the origin lies 1/sqrt(3) from it.
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, 1 / std::sqrt(3.0)},
+        // A point in the plane.
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.25, 0.25, 0.5}, 0.0},
+        // Three points on one line span no plane, also far from the origin and off by rounding.
+        {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {5, 0, 0}, 99},
+        {{100.1, 200.2, 300.3}, {100.2, 200.4, 300.6}, {100.3, 200.6, 300.9}, {0, 0, 0}, 99},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(DistanceToPlane(c.p1, c.p2, c.p3, c.P), c.distance, 1e-12);
 }
 
 TEST(TrueFace, CentralAtomOnTheOtherSideRulesTheTriangleOut) {
