@@ -462,9 +462,12 @@ bool GetVolume(Model& m, int cacentering, MessageSink& sink) {
                       w.planeNormal[2] * w.TH[1][2]) <= kFlatRel * w.size;
         double vol = 0;
         for (int h = 1; h <= rec.VolFaces; ++h) {
+            // The triangles were written just above from working positions 1..w.ligands.
             const std::vector<int> f = FaceVertices(rec.CPFaces[h]);
-            const int i = f.at(0), j = f.at(1), k = f.at(2);
-            const double v = centreInPlane ? 0.0 : std::fabs(VolumeDeterminant(w, i, j, k)) / 6;
+            const bool triangle = f.size() == 3 && std::all_of(f.begin(), f.end(), [&w](int v) {
+                                      return v >= 1 && v <= w.ligands;
+                                  });
+            const double v = centreInPlane || !triangle ? 0.0 : std::fabs(VolumeDeterminant(w, f[0], f[1], f[2])) / 6;
             rec.PartVolumes[h] = v;
             vol += v;
         }
