@@ -49,6 +49,9 @@ struct GeomWork {
     bool flat = false;
     Vec3 planeNormal{};
     bool centreInside = true;
+    // Set by the unmerged face search with CPFaces: the vertex numbers (working positions) of
+    // each triangle, in the order of its text.
+    std::vector<std::array<int, 3>> triangles;
     // Clears slots 0..kWorkSlots (all coordinates 0, labels empty).
     void ClearLA();
 };
