@@ -1,6 +1,8 @@
 // Roundings the results depend on on purpose: a value replaced by the number its printed text
 // reads back as, so that later steps (orders, sums, iteration limits) see what the reports show.
-// Every such rounding is one of these named functions; nothing else rounds through text.
+// Every such rounding of a computed number is one of these named functions. Values the model
+// keeps as text (the bond-type table's lengths, the element amounts of a formula) are rounded by
+// the format they are written in, and read back where they are used.
 #pragma once
 
 #include <string>
