@@ -22,30 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsWholeNumber(const std::string& s) {
-    int v = 0;
-    auto res = std::from_chars(s.data() + (!s.empty() && (s[0] == '-' || s[0] == '+')), s.data() + s.size(), v);
-    return !s.empty() && res.ec == std::errc() && res.ptr == s.data() + s.size();
-}
-
-// Lines of a bond-valence parameter table where the table reads them: "Si 4 O -2 1.624 0.37 ...".
-std::size_t ParameterLineCount(const std::vector<std::string>& lines) {
-    std::size_t n = 0;
-    for (std::size_t i = kBVParmFirstLine; i < lines.size(); ++i) {
-        const std::string line = ElimDupBlanks(ElimLeadBlanks(RepTabs(lines[i])));
-        double r0 = 0;
-        try {
-            r0 = xStrToFloat(GetCol(' ', line, 4));
-        } catch (const ConversionError&) {
-            continue;
-        }
-        if (ValidSymbol(GetCol(' ', line, 0)) && IsWholeNumber(GetCol(' ', line, 1)) &&
-            ValidSymbol(GetCol(' ', line, 2)) && IsWholeNumber(GetCol(' ', line, 3)) && r0 > 0)
-            ++n;
-    }
-    return n;
-}
-
 // The same file, also through another name or a link; false when either does not exist.
 bool SameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
@@ -92,15 +68,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return kExitUsage;
     }
     if (!o.bvparm.empty()) {
-        std::error_code ec;
-        if (!fs::is_regular_file(o.bvparm, ec)) {
-            err << "quarzel-cli: Bond-valence parameter file " << EscapeControlChars(o.bvparm) << " not found.\n";
-            return kExitUsage;
-        }
-        std::vector<std::string> lines;
-        if (!ReadBVParmFile(o.bvparm, lines) || ParameterLineCount(lines) == 0) {
-            err << "quarzel-cli: No bond-valence parameter lines were found in " << EscapeControlChars(o.bvparm)
-                << " (lines such as \"Si 4 O -2 1.624 0.37\" from line " << kBVParmFirstLine + 1 << " on).\n";
+        if (const std::string problem = BVParmFileProblem(o.bvparm, EscapeControlChars(o.bvparm)); !problem.empty()) {
+            err << "quarzel-cli: " << problem << "\n";
             return kExitUsage;
         }
     }

@@ -13,6 +13,7 @@
 
 #include "coordination/ligand_moves.hpp"
 #include "model/lattice_grid.hpp"
+#include "model/rounding.hpp"
 #include "model/text_helpers.hpp"
 
 namespace quarzel {
@@ -40,9 +41,9 @@ constexpr double kPreTestMargin = 1e-9;
 constexpr const char* kHydrogen = "(H)";
 constexpr const char* kOxygen = "(O)";
 
-// Coefficients of the cell metric, computed once per search.
+// The cell metric and the plane spacings, computed once per search.
 struct Metric {
-    double va, vb, vc, cg, cb, ca;
+    CellMetric cell;
     // Distances between adjacent lattice planes (100), (010), (001): a point whose fractional
     // coordinate differs by dx along a lies at least |dx|·ha away.
     double ha, hb, hc;
@@ -50,13 +51,9 @@ struct Metric {
 
 Metric MakeMetric(const Model& m) {
     Metric g{};
-    g.va = m.va;
-    g.vb = m.vb;
-    g.vc = m.vc;
-    g.ca = std::cos(m.ralpha);
-    g.cb = std::cos(m.rbeta);
-    g.cg = std::cos(m.rgamma);
-    const double vol2 = 1 - g.ca * g.ca - g.cb * g.cb - g.cg * g.cg + 2 * g.ca * g.cb * g.cg;
+    g.cell = CellMetricOf(m);
+    const double ca = g.cell.ca, cb = g.cell.cb, cg = g.cell.cg;
+    const double vol2 = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
     const double v = vol2 > 0 ? m.va * m.vb * m.vc * std::sqrt(vol2) : 0;
     const double sa = std::sin(m.ralpha), sb = std::sin(m.rbeta), sg = std::sin(m.rgamma);
     // A degenerate cell gives heights 0, which disables the pre-test.
@@ -66,18 +63,9 @@ Metric MakeMetric(const Model& m) {
     return g;
 }
 
-// The triclinic distance formula on precomputed cosines; CalcDistance uses it too, so the search
-// and every other caller get the very same number for the same pair.
-double MetricDistance(double va, double vb, double vc, double cg, double cb, double ca, double dx,
-                      double dy, double dz) {
-    return std::sqrt(dx * dx * va * va + dy * dy * vb * vb + dz * dz * vc * vc +
-                     2 * dx * dy * va * vb * cg + 2 * dx * dz * va * vc * cb +
-                     2 * dy * dz * vb * vc * ca);
-}
-
-double MetricDistance(const Metric& g, double dx, double dy, double dz) {
-    return MetricDistance(g.va, g.vb, g.vc, g.cg, g.cb, g.ca, dx, dy, dz);
-}
+// The triclinic distance of a fractional difference; CalcDistance measures by the same metric,
+// so the search and every other caller get the very same number for the same pair.
+double MetricDistance(const Metric& g, const Vec3& d) { return g.cell.Distance(d); }
 
 // Could a point |d| fractional units away along an axis with plane spacing h lie within limit?
 bool MayReach(double d, double h, double limit) {
@@ -178,13 +166,9 @@ public:
             auto c = catIds_.find(row[1]);
             auto a = anIds_.find(row[2]);
             if (c == catIds_.end() || a == anIds_.end()) continue;
-            double v = 0;
-            try {
-                v = xStrToFloat(row[3]);
-            } catch (const ConversionError&) {
-                continue;  // an unreadable limit bonds nothing
-            }
-            limits_[static_cast<std::size_t>(c->second) * anIds_.size() + static_cast<std::size_t>(a->second)] = v;
+            const std::optional<double> v = ParseNumber(row[3]);
+            if (!v) continue;  // an unreadable limit bonds nothing
+            limits_[static_cast<std::size_t>(c->second) * anIds_.size() + static_cast<std::size_t>(a->second)] = *v;
         }
         // The largest threshold of the pairs present; -inf when none is bonded, NaN when a
         // threshold is not a number (the cell list then takes every candidate).
@@ -229,18 +213,21 @@ std::vector<Candidate> PackCandidates(const Records& side, int count) {
     return out;
 }
 
-// Stores ligand j of the opposite array, shifted by (tx, ty, tz), at position n of centre r.
-void StoreLigand(TAtoms& r, int n, const TAtoms& lig, int j, double d, double x, double y, double z,
-                 int tx, int ty, int tz) {
+// A lattice translation in cells along a, b, c.
+using Translation = std::array<int, 3>;
+
+// Stores ligand j of the opposite array, shifted by t to the fractional position pos, at
+// position n of centre r.
+void StoreLigand(TAtoms& r, int n, const TAtoms& lig, int j, double d, const Vec3& pos, const Translation& t) {
     r.Dist[n] = d;
     r.BondingAtoms[n] = lig.Atomlabel;
     r.BondIndex[n][1] = j;
     r.BondIndex[n][2] = 0;
-    r.BondCoorX[n] = x;
-    r.BondCoorY[n] = y;
-    r.BondCoorZ[n] = z;
+    r.BondCoorX[n] = pos[0];
+    r.BondCoorY[n] = pos[1];
+    r.BondCoorZ[n] = pos[2];
     r.BondSymOp[n] = lig.SymOp;
-    r.BondSymTrans[n] = TransText(tx, ty, tz);
+    r.BondSymTrans[n] = TransText(t[0], t[1], t[2]);
     r.BondMult[n] = lig.Multiplicity;
     r.BondCharge[n] = lig.effcharge;
     r.BondBVS[n] = lig.RoString;
@@ -336,7 +323,7 @@ int SearchCentre(Model& m, int ca, int w, const Metric& g, const Acceptance& acc
             for (int ty = ry.lo; ty <= ry.hi; ++ty) {
                 for (int tz = rz.lo; tz <= rz.hi; ++tz) {
                     const double x = lig.x + tx, y = lig.y + ty, z = lig.z + tz;
-                    const double d = MetricDistance(g, r.X - x, r.Y - y, r.Z - z);
+                    const double d = MetricDistance(g, {r.X - x, r.Y - y, r.Z - z});
                     if (!acc.Valid(d, maxDistance, r.Nearest, centreIsH || lig.hydrogen)) continue;
                     const std::array<CoordKey, 3> key{MakeCoordKey(x), MakeCoordKey(y), MakeCoordKey(z)};
                     const int stored = std::min(accepted, kMaxLigands);
@@ -345,8 +332,7 @@ int SearchCentre(Model& m, int ca, int w, const Metric& g, const Acceptance& acc
                     if (duplicate) continue;
                     ++accepted;
                     if (accepted <= kMaxLigands) {
-                        StoreLigand(r, accepted, opp[static_cast<std::size_t>(j)], j, d, x, y, z,
-                                    tx, ty, tz);
+                        StoreLigand(r, accepted, opp[static_cast<std::size_t>(j)], j, d, {x, y, z}, {tx, ty, tz});
                         keys[static_cast<std::size_t>(accepted)] = key;
                         r.Coor = accepted;
                     }
@@ -389,7 +375,7 @@ std::string CheckCentre(const TAtoms& r, int ca, int accepted) {
 
 }  // namespace
 
-std::string FourDecimalText(double v) { return FF("0.0000", xStrToFloat(xFloatToStr(v))); }
+std::string FourDecimalText(double v) { return FF("0.0000", RoundTo15Digits(v)); }
 
 CoordKey MakeCoordKey(double v) {
     // The text rounds the number's 15-significant-digit form, which lies within 5e-15 |v| of v;
@@ -409,10 +395,14 @@ CoordKey MakeCoordKey(double v) {
     return KeyOfText(FourDecimalText(v));
 }
 
-double CalcDistance(const Model& m, double X1, double Y1, double Z1, double X2, double Y2,
-                    double Z2) {
-    return MetricDistance(m.va, m.vb, m.vc, std::cos(m.rgamma), std::cos(m.rbeta),
-                          std::cos(m.ralpha), X1 - X2, Y1 - Y2, Z1 - Z2);
+CellMetric CellMetricOf(const Model& m) {
+    return {m.va, m.vb, m.vc, std::cos(m.rgamma), std::cos(m.rbeta), std::cos(m.ralpha)};
+}
+
+double CalcDistance(const CellMetric& g, const Vec3& p1, const Vec3& p2) { return g.Distance(Sub(p1, p2)); }
+
+double CalcDistance(const Model& m, const Vec3& p1, const Vec3& p2) {
+    return CalcDistance(CellMetricOf(m), p1, p2);
 }
 
 void GetNearest(Model& m) {
@@ -450,8 +440,8 @@ void GetNearest(Model& m) {
                             if (g.hb > 0 && !MayReach(by - ty, g.hb, nearest)) continue;
                             for (int tz = rz.lo; tz <= rz.hi; ++tz) {
                                 if (g.hc > 0 && !MayReach(bz - tz, g.hc, nearest)) continue;
-                                const double d = MetricDistance(g, r.X - (o.x + tx), r.Y - (o.y + ty),
-                                                                r.Z - (o.z + tz));
+                                const double d = MetricDistance(
+                                    g, {r.X - (o.x + tx), r.Y - (o.y + ty), r.Z - (o.z + tz)});
                                 if (d < nearest && d > kSelfDistance) nearest = d;
                             }
                         }

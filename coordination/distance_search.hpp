@@ -5,6 +5,7 @@
 
 #include "model/atoms.hpp"
 #include "model/message_sink.hpp"
+#include "model/vec3.hpp"
 
 namespace quarzel {
 
@@ -30,9 +31,13 @@ struct CoordKey {
 };
 CoordKey MakeCoordKey(double v);
 
-// Distance in Å between two points in fractional coordinates (triclinic metric of va..rgamma).
-double CalcDistance(const Model& m, double X1, double Y1, double Z1, double X2, double Y2,
-                    double Z2);
+// The metric of the model's cell (va..vc, cosines of rgamma, rbeta, ralpha).
+CellMetric CellMetricOf(const Model& m);
+
+// Distance in Å between two points in fractional coordinates; the model's form computes the
+// metric on each call, the other takes it computed once.
+double CalcDistance(const CellMetric& g, const Vec3& p1, const Vec3& p2);
+double CalcDistance(const Model& m, const Vec3& p1, const Vec3& p2);
 
 // Nearest of every asymmetric-unit centre: distance to the nearest atom of the same kind
 // farther than 1 Å (cations over all cations of the cell, anions over the asymmetric-unit anions).

@@ -35,9 +35,9 @@ TCen Centroid(const Matrix3& TM, GeomWork& w, const DList& BCX,
     if (CN == 3) {
         // Circumcentre in barycentric form: weights a²(b² + c² − a²) and so on.
         const TLigand &p1 = w.LA[1], &p2 = w.LA[2], &p3 = w.LA[3];
-        const double l1 = DistanceXYZ(p2.CX, p2.CY, p2.CZ, p3.CX, p3.CY, p3.CZ);
-        const double l2 = DistanceXYZ(p3.CX, p3.CY, p3.CZ, p1.CX, p1.CY, p1.CZ);
-        const double l3 = DistanceXYZ(p1.CX, p1.CY, p1.CZ, p2.CX, p2.CY, p2.CZ);
+        const double l1 = DistanceXYZ(p2.Cart(), p3.Cart());
+        const double l2 = DistanceXYZ(p3.Cart(), p1.Cart());
+        const double l3 = DistanceXYZ(p1.Cart(), p2.Cart());
         const double s1 = l1 * l1, s2 = l2 * l2, s3 = l3 * l3;
         const double bx = s1 * (s2 + s3 - s1), by = s2 * (s1 + s3 - s2), bz = s3 * (s1 + s2 - s3);
         const double num = bx + by + bz;
@@ -70,13 +70,14 @@ TCen Centroid(const Matrix3& TM, GeomWork& w, const DList& BCX,
     const double b1 = Sxxx + Syyx + Szzx - (Sx / n) * Q;
     const double b2 = Syyy + Sxxy + Szzy - (Sy / n) * Q;
     const double b3 = Sxxz + Syyz + Szzz - (Sz / n) * Q;
-    const double DT = Determinant(a11, a12, a13, a21, a22, a23, a31, a32, a33);
+    const double DT = Determinant({a11, a12, a13}, {a21, a22, a23}, {a31, a32, a33});
     const double scale = std::max({std::fabs(a11), std::fabs(a12), std::fabs(a13), std::fabs(a22),
                                    std::fabs(a23), std::fabs(a33)});
     if (!(std::fabs(DT) > kSingularFit * scale * scale * scale)) return failed;
-    const double DX = Determinant(b1, a12, a13, b2, a22, a23, b3, a32, a33);
-    const double DY = Determinant(a11, b1, a13, a21, b2, a23, a31, b3, a33);
-    const double DZ = Determinant(a11, a12, b1, a21, a22, b2, a31, a32, b3);
+    // Cramer's rule: the right-hand side b in place of one column.
+    const double DX = Determinant({b1, a12, a13}, {b2, a22, a23}, {b3, a32, a33});
+    const double DY = Determinant({a11, b1, a13}, {a21, b2, a23}, {a31, b3, a33});
+    const double DZ = Determinant({a11, a12, b1}, {a21, a22, b2}, {a31, a32, b3});
     return {DX / DT, DY / DT, DZ / DT};
 }
 
@@ -110,10 +111,11 @@ bool GetCentroids(Model& m, int ca, MessageSink& sink) {
         r.Xo = f.X;
         r.Yo = f.Y;
         r.Zo = f.Z;
-        r.CentroidCA = DistanceXYZ(r.CX, r.CY, r.CZ, r.CXo, r.CYo, r.CZo);
+        const Vec3 centroid{r.CXo, r.CYo, r.CZo};
+        r.CentroidCA = DistanceXYZ({r.CX, r.CY, r.CZ}, centroid);
         double sum = 0;
         for (int k = 1; k <= r.Coor; ++k) {
-            r.BondCenDist[k] = DistanceXYZ(r.CXo, r.CYo, r.CZo, w.LA[k].CX, w.LA[k].CY, w.LA[k].CZ);
+            r.BondCenDist[k] = DistanceXYZ(centroid, w.LA[k].Cart());
             sum += r.BondCenDist[k];
         }
         r.SRadius = sum / r.Coor;

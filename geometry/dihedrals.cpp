@@ -1,6 +1,7 @@
 // Dihedral angles between adjacent triangles of the triangulated coordination polyhedra.
 #include "geometry/dihedrals.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,16 @@ std::string PadLeft(const std::string& s, std::size_t w) {
 std::string PadRight(const std::string& s, std::size_t w) {
     return s.size() < w ? s + std::string(w - s.size(), ' ') : s;
 }
-void Numbers(const std::string& face, int (&v)[3]) {
+// The three working positions of a triangle of CPFaces; false for a text that is no triangle of
+// positions 1..coor (such a face has no angles).
+bool Numbers(const std::string& face, int coor, int (&v)[3]) {
     const std::vector<int> f = FaceVertices(face);
-    for (int c = 0; c < 3; ++c) v[c] = f.at(static_cast<std::size_t>(c));
+    if (f.size() != 3) return false;
+    for (int c = 0; c < 3; ++c) {
+        v[c] = f[static_cast<std::size_t>(c)];
+        if (v[c] < 1 || v[c] > coor) return false;
+    }
+    return true;
 }
 }  // namespace
 
@@ -33,23 +41,29 @@ void GetDihedrals(Model& m, int ca) {
             r.DAngles[1] = "n/a";
             continue;
         }
-        // Vertex numbers of CPFaces are working positions; SplitTable names the ligand behind
-        // each, so that angles belong to the triangles printed beside them for any ligand count.
+        // Vertex numbers of CPFaces are working positions. The face search stored each one's
+        // coordinates (those of the ligand SplitTable names) in SBondCoor, so that angles belong
+        // to the triangles printed beside them for any ligand count; a position it did not
+        // number is the ligand of the same number.
         TMPoint pos[kMaxLigands + 1];
-        for (int p = 1; p <= r.Coor; ++p) {
-            int bond = p;
-            if (!r.SplitTable[p].empty()) bond = std::stoi(r.SplitTable[p]);
-            pos[p] = {r.BondCoorX[bond], r.BondCoorY[bond], r.BondCoorZ[bond]};
+        const int coor = std::min(r.Coor, kMaxLigands);
+        for (int p = 1; p <= coor; ++p) {
+            pos[p] = r.SplitTable[p].empty() ? TMPoint{r.BondCoorX[p], r.BondCoorY[p], r.BondCoorZ[p]}
+                                             : TMPoint{r.SBondCoorX[p], r.SBondCoorY[p], r.SBondCoorZ[p]};
         }
         for (int j = 1; j <= r.VolFaces; ++j) {
             int a[3];
-            Numbers(r.CPFaces[j], a);
             std::string adj;
             std::string angs = r.CPFaces[j];
+            if (!Numbers(r.CPFaces[j], coor, a)) {
+                r.AdjacentFaces[j] = adj;
+                r.DAngles[j] += angs;
+                continue;
+            }
             for (int k = 1; k <= r.VolFaces; ++k) {
                 if (r.CPFaces[k] == r.CPFaces[j]) continue;
                 int b[3];
-                Numbers(r.CPFaces[k], b);
+                if (!Numbers(r.CPFaces[k], coor, b)) continue;
                 const auto edge = SharedEdge(a, b);
                 if (!edge) continue;
                 const int sc1 = (*edge)[0], sc2 = (*edge)[1];

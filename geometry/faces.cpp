@@ -44,7 +44,7 @@ Tri MakeTri(int a, int b, int c) {
 // A face of the polyhedron: its face string and its triangles (the volume stage's pieces).
 struct Face {
     std::string text;
-    std::vector<std::string> triangles;
+    std::vector<Tri> triangles;
 };
 
 Vec3 Pos(const GeomWork& w, int i) {
@@ -146,7 +146,7 @@ std::optional<Hinge> HingeOf(const Model& m, const GeomWork& w, const Tri& t1, c
 // The two triangles of a planar quadrilateral, split as the face search always has: of its four
 // triangles (in text order) the first two sharing an edge at an angle the dihedral rule accepts
 // give the apexes and the shared edge for GetDiagonal.
-std::vector<std::string> QuadTriangles(const Model& m, const GeomWork& w, const std::vector<int>& corners) {
+std::vector<Tri> QuadTriangles(const Model& m, const GeomWork& w, const std::vector<int>& corners) {
     const int a = corners[0], b = corners[1], c = corners[2], d = corners[3];
     std::vector<Tri> tris = {MakeTri(a, b, c), MakeTri(a, b, d), MakeTri(a, c, d), MakeTri(b, c, d)};
     std::stable_sort(tris.begin(), tris.end(), [](const Tri& x, const Tri& y) { return TextLess(x.text, y.text); });
@@ -161,7 +161,7 @@ std::vector<std::string> QuadTriangles(const Model& m, const GeomWork& w, const 
     }
     if (!split) split = GetDiagonal(w, tris[0].v[2], tris[1].v[2], tris[0].v[0], tris[0].v[1]);
     const auto [d1, d2, d3, d4] = *split;
-    return {FaceString({d1, d3, d4}), FaceString({d2, d3, d4})};
+    return {MakeTri(d1, d3, d4), MakeTri(d2, d3, d4)};
 }
 
 // The face of a plane holding the positions `on`: a triangle, a quadrilateral split as always,
@@ -171,12 +171,12 @@ std::optional<Face> PlaneFace(const Model& m, const GeomWork& w, const std::vect
     if (corners.size() < 3) return std::nullopt;
     Face f{FaceString(corners), {}};
     if (corners.size() == 3) {
-        f.triangles.push_back(f.text);
+        f.triangles.push_back(MakeTri(corners[0], corners[1], corners[2]));
     } else if (corners.size() == 4) {
         f.triangles = QuadTriangles(m, w, corners);
     } else {
         for (std::size_t t = 1; t + 1 < corners.size(); ++t)
-            f.triangles.push_back(FaceString({corners[0], corners[t], corners[t + 1]}));
+            f.triangles.push_back(MakeTri(corners[0], corners[t], corners[t + 1]));
     }
     return f;
 }
@@ -266,11 +266,11 @@ std::vector<Face> HullFaces(const Model& m, GeomWork& w) {
             const auto g = HingeOf(m, w, t1, t2);
             if (!g || !(g->dih >= m.MinDih)) continue;
             used[h] = used[j] = true;
-            faces.push_back({FaceString({g->p, g->r, g->s1, g->s2}), {t1.text, t2.text}});
+            faces.push_back({FaceString({g->p, g->r, g->s1, g->s2}), {t1, t2}});
         }
     }
     for (std::size_t h = 0; h < tris.size(); ++h)
-        if (!used[h]) faces.push_back({tris[h].text, {tris[h].text}});
+        if (!used[h]) faces.push_back({tris[h].text, {tris[h]}});
     std::sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) { return TextLess(a.text, b.text); });
     return faces;
 }
@@ -347,7 +347,7 @@ bool GetFaces(Model& m, GeomWork& w, int ca, int index, bool cs, MessageSink& si
     for (int i = 1; i <= w.ligands; ++i) {
         for (int j = i + 1; j <= w.ligands; ++j) {
             const TLigand &a = w.LA[i], &b = w.LA[j];
-            const double d = DistanceXYZ(a.CX, a.CY, a.CZ, b.CX, b.CY, b.CZ);
+            const double d = DistanceXYZ(a.Cart(), b.Cart());
             if (splitDist > d) {
                 positions.push_back(TLigand{std::to_string(i) + "-" + std::to_string(j), (a.X + b.X) / 2,
                                             (a.Y + b.Y) / 2, (a.Z + b.Z) / 2, (a.CX + b.CX) / 2,
@@ -390,9 +390,13 @@ bool GetFaces(Model& m, GeomWork& w, int ca, int index, bool cs, MessageSink& si
     const std::vector<Face> faces = HullFaces(m, w);
     std::vector<std::string> closed;
     std::vector<std::string> finalFaces;
+    std::vector<std::array<int, 3>> triangles;  // the same triangles as vertex numbers
     for (const Face& f : faces) {
         closed.push_back(f.text);
-        finalFaces.insert(finalFaces.end(), f.triangles.begin(), f.triangles.end());
+        for (const Tri& t : f.triangles) {
+            finalFaces.push_back(t.text);
+            triangles.push_back({t.v[0], t.v[1], t.v[2]});
+        }
     }
 
     // 7. The face tables hold 50 triangles.
@@ -410,6 +414,7 @@ bool GetFaces(Model& m, GeomWork& w, int ca, int index, bool cs, MessageSink& si
         for (int i = 1; i <= rec.FacesNo; ++i) rec.Faces[i] = closed[static_cast<std::size_t>(i - 1)];
         for (int i = 1; i <= rec.VolFaces; ++i)
             rec.CPFaces[i] = finalFaces[static_cast<std::size_t>(i - 1)];
+        w.triangles = std::move(triangles);
     }
     return false;
 }
@@ -462,9 +467,9 @@ bool GetVolume(Model& m, int cacentering, MessageSink& sink) {
                       w.planeNormal[2] * w.TH[1][2]) <= kFlatRel * w.size;
         double vol = 0;
         for (int h = 1; h <= rec.VolFaces; ++h) {
-            const std::vector<int> f = FaceVertices(rec.CPFaces[h]);
-            const int i = f.at(0), j = f.at(1), k = f.at(2);
-            const double v = centreInPlane ? 0.0 : std::fabs(VolumeDeterminant(w, i, j, k)) / 6;
+            // The vertex numbers of CPFaces[h], as the face search made them.
+            const std::array<int, 3>& f = w.triangles.at(static_cast<std::size_t>(h - 1));
+            const double v = centreInPlane ? 0.0 : std::fabs(VolumeDeterminant(w, f[0], f[1], f[2])) / 6;
             rec.PartVolumes[h] = v;
             vol += v;
         }

@@ -105,8 +105,9 @@ double GetIdealPolVol(int CN, int FN, double PV, double SV, double CP, int Split
     }
 }
 
-double DistanceToPlane(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
-                       double y3, double z3, double Px, double Py, double Pz) {
+double DistanceToPlane(const Vec3& p1, const Vec3& p2, const Vec3& p3, const Vec3& P) {
+    const double x1 = p1[0], y1 = p1[1], z1 = p1[2], x2 = p2[0], y2 = p2[1], z2 = p2[2];
+    const double x3 = p3[0], y3 = p3[1], z3 = p3[2], Px = P[0], Py = P[1], Pz = P[2];
     const double A = y1 * (z2 - z3) + y2 * (z3 - z1) + y3 * (z1 - z2);
     const double B = z1 * (x2 - x3) + z2 * (x3 - x1) + z3 * (x1 - x2);
     const double C = x1 * (y2 - y3) + x2 * (y3 - y1) + x3 * (y1 - y2);
@@ -131,14 +132,13 @@ int SplitOctahedron(const Model& m, int CA) {
     const std::vector<int> off = UnsharedVertices(FaceVertices(quads[0]), FaceVertices(quads[1]));
     if (off.size() < 4) return 2;  // the two quadrilaterals leave fewer than four vertices
     const int v[4] = {off[0], off[1], off[2], off[3]};
-    TMPoint P[4];
+    Vec3 P[4];
     for (int c = 0; c < 4; ++c) {
         if (v[c] < 1 || v[c] > kMaxLigands) return 2;
-        P[c] = ToCartesian(m.TM, r.SBondCoorX[v[c]], r.SBondCoorY[v[c]], r.SBondCoorZ[v[c]]);
+        P[c] = ToCartesian(m.TM, Vec3{r.SBondCoorX[v[c]], r.SBondCoorY[v[c]], r.SBondCoorZ[v[c]]});
     }
-    auto dist = [&](const TMPoint& a, const TMPoint& b, const TMPoint& c) {
-        return DistanceToPlane(a.X, a.Y, a.Z, b.X, b.Y, b.Z, c.X, c.Y, c.Z, r.CX, r.CY, r.CZ);
-    };
+    const Vec3 centre{r.CX, r.CY, r.CZ};
+    auto dist = [&](const Vec3& a, const Vec3& b, const Vec3& c) { return DistanceToPlane(a, b, c, centre); };
     const double d1 = dist(P[0], P[1], P[2]), d2 = dist(P[0], P[1], P[3]);
     const double d3 = dist(P[1], P[2], P[3]), d4 = dist(P[0], P[2], P[3]);
     if (d1 == kNoPlane || d2 == kNoPlane || d3 == kNoPlane || d4 == kNoPlane) return 2;
@@ -153,10 +153,10 @@ void GetIdealPolyhedra(Model& m, int ca) {
     for (int i = 1; i <= m.Length(side); ++i) {
         TAtoms& r = recs[i];
         double cop = 1;
-        if (r.SCoor == 4)
-            cop = WhichSide(r.SBondCoorX[1], r.SBondCoorY[1], r.SBondCoorZ[1], r.SBondCoorX[2],
-                            r.SBondCoorY[2], r.SBondCoorZ[2], r.SBondCoorX[3], r.SBondCoorY[3],
-                            r.SBondCoorZ[3], r.SBondCoorX[4], r.SBondCoorY[4], r.SBondCoorZ[4]);
+        if (r.SCoor == 4) {
+            auto s = [&r](int k) { return Vec3{r.SBondCoorX[k], r.SBondCoorY[k], r.SBondCoorZ[k]}; };
+            cop = WhichSide(s(1), s(2), s(3), s(4));
+        }
         // Small polyhedra skip the face search, which sets SCoor for the others.
         if (r.Coor < 3) r.SCoor = r.Coor;
         int split = 4;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/atoms.hpp"
+#include "model/vec3.hpp"
 
 namespace quarzel {
 
@@ -16,8 +17,7 @@ std::string GetIdealPol(int CN, int FN, double PV, double SV, double CP, int Spl
 double GetIdealPolVol(int CN, int FN, double PV, double SV, double CP, int Split);
 
 // Distance from P to the plane through p1, p2, p3; 99 when the three points are on a line.
-double DistanceToPlane(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
-                       double y3, double z3, double Px, double Py, double Pz);
+double DistanceToPlane(const Vec3& p1, const Vec3& p2, const Vec3& p3, const Vec3& P);
 
 // Tells a split octahedron (0) from a monocapped trigonal prism (1) among seven-position polyhedra
 // with two quadrilateral faces; 2 when a plane is degenerate. CA > 0: cation centre CA, else anion −CA.

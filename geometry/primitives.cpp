@@ -25,8 +25,15 @@ TMPoint ToCartesian(const Matrix3& TM, double x, double y, double z) {
             TM[3][1] * x + TM[3][2] * y + TM[3][3] * z};
 }
 
-double Determinant(double a11, double a12, double a13, double a21, double a22, double a23,
-                   double a31, double a32, double a33) {
+Vec3 ToCartesian(const Matrix3& TM, const Vec3& f) {
+    const TMPoint c = ToCartesian(TM, f[0], f[1], f[2]);
+    return {c.X, c.Y, c.Z};
+}
+
+double Determinant(const Vec3& r1, const Vec3& r2, const Vec3& r3) {
+    const double a11 = r1[0], a12 = r1[1], a13 = r1[2];
+    const double a21 = r2[0], a22 = r2[1], a23 = r2[2];
+    const double a31 = r3[0], a32 = r3[1], a33 = r3[2];
     return a11 * a22 * a33 + a21 * a32 * a13 + a31 * a12 * a23 - a13 * a22 * a31 -
            a23 * a32 * a11 - a33 * a12 * a21;
 }
@@ -35,20 +42,19 @@ double VolumeDeterminant(const GeomWork& w, int i, int j, int k) {
     const auto& a = w.TH.at(static_cast<std::size_t>(i));
     const auto& b = w.TH.at(static_cast<std::size_t>(j));
     const auto& c = w.TH.at(static_cast<std::size_t>(k));
-    return Determinant(a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]);
+    return Determinant(a, b, c);
 }
 
-double DistanceXYZ(double x1, double y1, double z1, double x2, double y2, double z2) {
-    return std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1) + (z2 - z1) * (z2 - z1));
+double DistanceXYZ(const Vec3& p1, const Vec3& p2) {
+    const Vec3 d = Sub(p2, p1);
+    return std::sqrt(Dot(d, d));
 }
 
-int WhichSide(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
-              double y3, double z3, double Px, double Py, double Pz) {
-    const double d1x = x1 - Px, d1y = y1 - Py, d1z = z1 - Pz;
-    const double d2x = x2 - Px, d2y = y2 - Py, d2z = z2 - Pz;
-    const double d3x = x3 - Px, d3y = y3 - Py, d3z = z3 - Pz;
-    const double side = d1x * (d2y * d3z - d2z * d3y) + d2x * (d3y * d1z - d3z * d1y) +
-                        d3x * (d1y * d2z - d1z * d2y);
+int WhichSide(const Vec3& p1, const Vec3& p2, const Vec3& p3, const Vec3& P) {
+    const Vec3 d1 = Sub(p1, P), d2 = Sub(p2, P), d3 = Sub(p3, P);
+    // The triple product d1·(d2 × d3), each term in the order of its cyclic form.
+    const double side = d1[0] * (d2[1] * d3[2] - d2[2] * d3[1]) + d2[0] * (d3[1] * d1[2] - d3[2] * d1[1]) +
+                        d3[0] * (d1[1] * d2[2] - d1[2] * d2[1]);
     if (side < -kInPlaneTriple) return -1;
     if (side > kInPlaneTriple) return 1;
     return 0;
@@ -57,11 +63,8 @@ int WhichSide(double x1, double y1, double z1, double x2, double y2, double z2, 
 static const TLigand& Slot(const GeomWork& w, int i) { return w.LA.at(static_cast<std::size_t>(i)); }
 
 double Coplanar(const GeomWork& w, int h, int i, int j, int k) {
-    const TLigand &H = Slot(w, h), &I = Slot(w, i), &J = Slot(w, j), &K = Slot(w, k);
-    const double ax = H.X - K.X, ay = H.Y - K.Y, az = H.Z - K.Z;
-    const double bx = I.X - K.X, by = I.Y - K.Y, bz = I.Z - K.Z;
-    const double cx = J.X - K.X, cy = J.Y - K.Y, cz = J.Z - K.Z;
-    return ax * (by * cz - bz * cy) + ay * (bz * cx - bx * cz) + az * (bx * cy - by * cx);
+    const Vec3 k0 = Slot(w, k).Frac();
+    return Dot(Sub(Slot(w, h).Frac(), k0), Cross(Sub(Slot(w, i).Frac(), k0), Sub(Slot(w, j).Frac(), k0)));
 }
 
 bool TrueFace(const GeomWork& w, int i, int j, int k) {
@@ -70,7 +73,7 @@ bool TrueFace(const GeomWork& w, int i, int j, int k) {
     for (int h = 0; h <= w.ligands; ++h) {
         if (h == i || h == j || h == k) continue;
         const TLigand& H = Slot(w, h);
-        const int s = WhichSide(I.X, I.Y, I.Z, J.X, J.Y, J.Z, K.X, K.Y, K.Z, H.X, H.Y, H.Z);
+        const int s = WhichSide(I.Frac(), J.Frac(), K.Frac(), H.Frac());
         if (s < 0) ++below;
         if (s > 0) ++above;
         if (below > 0 && above > 0) return false;
@@ -108,16 +111,12 @@ double DihedralAngle(const Matrix3& TM, const TMPoint& P, const TMPoint& Q, cons
     return std::acos(cosine) * kDegPerRad;
 }
 
-double BondAngle(const Matrix3& TM, double XC, double YC, double ZC, double x1, double y1,
-                 double z1, double x2, double y2, double z2) {
-    const TMPoint c = ToCartesian(TM, XC, YC, ZC);
-    const TMPoint l1 = ToCartesian(TM, x1, y1, z1), l2 = ToCartesian(TM, x2, y2, z2);
-    const double d1x = l1.X - c.X, d1y = l1.Y - c.Y, d1z = l1.Z - c.Z;
-    const double d2x = l2.X - c.X, d2y = l2.Y - c.Y, d2z = l2.Z - c.Z;
-    const double den = std::sqrt(d1x * d1x + d1y * d1y + d1z * d1z) *
-                       std::sqrt(d2x * d2x + d2y * d2y + d2z * d2z);
+double BondAngle(const Matrix3& TM, const Vec3& centre, const Vec3& l1, const Vec3& l2) {
+    const Vec3 c = ToCartesian(TM, centre);
+    const Vec3 d1 = Sub(ToCartesian(TM, l1), c), d2 = Sub(ToCartesian(TM, l2), c);
+    const double den = Norm(d1) * Norm(d2);
     if (den == 0) return 0;  // a ligand on the centre has no direction
-    const double cosine = (d1x * d2x + d1y * d2y + d1z * d2z) / den;
+    const double cosine = Dot(d1, d2) / den;
     // Rounding can push the cosine of (anti)parallel bonds just past ±1.
     if (cosine < -1) return 180;
     if (cosine >= 1) return 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/atoms.hpp"
+#include "model/vec3.hpp"
 
 namespace quarzel {
 
@@ -19,13 +20,15 @@ struct TMPoint {
 };
 
 // A Cartesian centre, the result of the centroid fit.
-using TCen = std::array<double, 3>;
+using TCen = Vec3;
 
 // One slot of the working ligand table.
 struct TLigand {
     std::string FaceLabel;        // label under which the face search knows the position
     double X = 0, Y = 0, Z = 0;   // fractional
     double CX = 0, CY = 0, CZ = 0;  // Cartesian, Å
+    Vec3 Frac() const { return {X, Y, Z}; }
+    Vec3 Cart() const { return {CX, CY, CZ}; }
 };
 
 // Slots of the working table: as many ligand positions as a polyhedron record can hold.
@@ -37,35 +40,37 @@ struct GeomWork {
     std::array<TLigand, kWorkSlots + 1> LA;  // slot 0: the central atom; 1..ligands: ligand positions
     TLigand CA;                              // the central atom (X..CZ)
     // Cartesian vector from the centre to ligand position i, Å (the volume stage).
-    std::array<std::array<double, 3>, kWorkSlots + 1> TH{};
+    std::array<Vec3, kWorkSlots + 1> TH{};
     int ligands = 0;
     // Set by the face search for the volume stage: the size of the polyhedron (largest distance
     // of a position from their mean, Å), whether the positions lie in one plane (and its unit
     // normal), and whether the central atom lies inside their hull.
     double size = 0;
     bool flat = false;
-    std::array<double, 3> planeNormal{};
+    Vec3 planeNormal{};
     bool centreInside = true;
+    // Set by the unmerged face search with CPFaces: the vertex numbers (working positions) of
+    // each triangle, in the order of its text.
+    std::vector<std::array<int, 3>> triangles;
     // Clears slots 0..kWorkSlots (all coordinates 0, labels empty).
     void ClearLA();
 };
 
 // Cartesian coordinates (Å) of a fractional point by TM.
 TMPoint ToCartesian(const Matrix3& TM, double x, double y, double z);
+Vec3 ToCartesian(const Matrix3& TM, const Vec3& f);
 
-// 3x3 determinant of the rows (a11 a12 a13), (a21 a22 a23), (a31 a32 a33), rule of Sarrus.
-double Determinant(double a11, double a12, double a13, double a21, double a22, double a23,
-                   double a31, double a32, double a33);
+// 3x3 determinant of the rows r1, r2, r3, rule of Sarrus.
+double Determinant(const Vec3& r1, const Vec3& r2, const Vec3& r3);
 
 // Determinant of the centre-to-ligand vectors TH[i], TH[j], TH[k]; |value|/6 is the tetrahedron volume.
 double VolumeDeterminant(const GeomWork& w, int i, int j, int k);
 
 // Euclidean distance (used on Cartesian coordinates).
-double DistanceXYZ(double x1, double y1, double z1, double x2, double y2, double z2);
+double DistanceXYZ(const Vec3& p1, const Vec3& p2);
 
 // Side of P against the plane through p1, p2, p3: -1, 1, or 0 within the in-plane tolerance.
-int WhichSide(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
-              double y3, double z3, double Px, double Py, double Pz);
+int WhichSide(const Vec3& p1, const Vec3& p2, const Vec3& p3, const Vec3& P);
 
 // Triple product (h - k)·((i - k) × (j - k)) on the fractional coordinates of LA; 0 when coplanar.
 double Coplanar(const GeomWork& w, int h, int i, int j, int k);
@@ -80,9 +85,8 @@ bool TrueFace(const GeomWork& w, int i, int j, int k);
 double DihedralAngle(const Matrix3& TM, const TMPoint& P, const TMPoint& Q, const TMPoint& R,
                      const TMPoint& S);
 
-// Angle at the centre (XC, YC, ZC) between two ligands, degrees; all points fractional.
-double BondAngle(const Matrix3& TM, double XC, double YC, double ZC, double x1, double y1,
-                 double z1, double x2, double y2, double z2);
+// Angle at the centre between two ligands, degrees; all points fractional.
+double BondAngle(const Matrix3& TM, const Vec3& centre, const Vec3& l1, const Vec3& l2);
 
 // The edge two triangles share: the first two vertices of a that b also has (in a's order);
 // nullopt when they share fewer than two.

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "model/lattice_grid.hpp"
+#include "model/rounding.hpp"
+#include "model/vec3.hpp"
 #include "model/text_helpers.hpp"
 
 namespace quarzel {
@@ -31,7 +33,9 @@ struct Metric {
         : a2(m.va * m.va), b2(m.vb * m.vb), c2(m.vc * m.vc),
           ab(2 * m.va * m.vb * std::cos(m.rgamma)), ac(2 * m.va * m.vc * std::cos(m.rbeta)),
           bc(2 * m.vb * m.vc * std::cos(m.ralpha)) {}
-    double Dist2(double dx, double dy, double dz) const {
+    // Squared length (Å²) of the fractional difference d.
+    double Dist2(const Vec3& d) const {
+        const double dx = d[0], dy = d[1], dz = d[2];
         return dx * dx * a2 + dy * dy * b2 + dz * dz * c2 + dx * dy * ab + dx * dz * ac + dy * dz * bc;
     }
 };
@@ -111,13 +115,14 @@ void SecondSphere(Model& m, int ca, MessageSink& sink) {
                 for (int tb = rb.lo; tb <= rb.hi; ++tb) {
                     for (int tc = rc.lo; tc <= rc.hi; ++tc) {
                         const double x = o.X + ta, y = o.Y + tb, z = o.Z + tc;
-                        const double d2 = metric.Dist2(c.X - x, c.Y - y, c.Z - z);
+                        const double d2 = metric.Dist2({c.X - x, c.Y - y, c.Z - z});
                         if (!(d2 < kSphereMax * kSphereMax)) continue;  // cheap reject first
                         const double d = std::sqrt(d2);
                         if (!(d > lo && d < kSphereMax)) continue;
                         Entry e;
-                        const std::string ds = FF("0.0000000", d), xs = FF("0.0000000", x),
-                                          ys = FF("0.0000000", y), zs = FF("0.0000000", z);
+                        const RoundedText rd = RoundTo7Decimals(d), rx = RoundTo7Decimals(x),
+                                          ry = RoundTo7Decimals(y), rz = RoundTo7Decimals(z);
+                        const std::string &ds = rd.text, &xs = rx.text, &ys = ry.text, &zs = rz.text;
                         e.trans = "(" + std::to_string(ta) + "," + std::to_string(tb) + "," +
                                   std::to_string(tc) + ")";
                         e.label = o.Atomlabel;
@@ -131,10 +136,10 @@ void SecondSphere(Model& m, int ca, MessageSink& sink) {
                         }
                         line += e.trans;
                         e.key = Capitals(std::move(line));
-                        e.d = xStrToFloat(ds);
-                        e.x = xStrToFloat(xs);
-                        e.y = xStrToFloat(ys);
-                        e.z = xStrToFloat(zs);
+                        e.d = rd.value;
+                        e.x = rx.value;
+                        e.y = ry.value;
+                        e.z = rz.value;
                         found.push_back(std::move(e));
                     }
                 }

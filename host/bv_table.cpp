@@ -1,9 +1,13 @@
 // Locating and loading the bond-valence parameter table for the programs built on the core.
 #include "host/bv_table.hpp"
 
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
+
+#include "model/text_helpers.hpp"
 
 namespace quarzel {
 
@@ -93,6 +97,44 @@ const BVParmTable& BVParmTableCache::For(const Model& m) {
     auto& slot = tables_[key];
     if (!slot) slot = std::make_unique<BVParmTable>(Load(where));
     return *slot;
+}
+
+namespace {
+
+bool IsWholeNumber(const std::string& s) {
+    int v = 0;
+    auto res = std::from_chars(s.data() + (!s.empty() && (s[0] == '-' || s[0] == '+')), s.data() + s.size(), v);
+    return !s.empty() && res.ec == std::errc() && res.ptr == s.data() + s.size();
+}
+
+// Lines of a bond-valence parameter table where the table reads them: "Si 4 O -2 1.624 0.37 ...".
+std::size_t ParameterLineCount(const std::vector<std::string>& lines) {
+    std::size_t n = 0;
+    for (std::size_t i = kBVParmFirstLine; i < lines.size(); ++i) {
+        const std::string line = ElimDupBlanks(ElimLeadBlanks(RepTabs(lines[i])));
+        double r0 = 0;
+        try {
+            r0 = xStrToFloat(GetCol(' ', line, 4));
+        } catch (const ConversionError&) {
+            continue;
+        }
+        if (ValidSymbol(GetCol(' ', line, 0)) && IsWholeNumber(GetCol(' ', line, 1)) &&
+            ValidSymbol(GetCol(' ', line, 2)) && IsWholeNumber(GetCol(' ', line, 3)) && r0 > 0)
+            ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+std::string BVParmFileProblem(const std::string& path, const std::string& shownName) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return "Bond-valence parameter file " + shownName + " not found.";
+    std::vector<std::string> lines;
+    if (!ReadBVParmFile(path, lines) || ParameterLineCount(lines) == 0)
+        return "No bond-valence parameter lines were found in " + shownName +
+               " (lines such as \"Si 4 O -2 1.624 0.37\" from line " + std::to_string(kBVParmFirstLine + 1) + " on).";
+    return {};
 }
 
 }  // namespace quarzel

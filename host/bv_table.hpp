@@ -19,6 +19,11 @@ inline constexpr const char* kBVParmFileName = "bvsparm.cif";
 // Reads one parameter file into lines. False when it cannot be opened or read.
 bool ReadBVParmFile(const std::string& path, std::vector<std::string>& lines);
 
+// What is wrong with a parameter file named by the user, as the message to show ("" when it is a
+// readable file with parameter lines where the table reads them). shownName is the path as the
+// message shows it.
+std::string BVParmFileProblem(const std::string& path, const std::string& shownName);
+
 // Finds and reads the parameter table for the structure in m: m.BVParmPath, then
 // $QUARZEL_BVPARM, then bvsparm.cif in the current folder, beside the CIF file (m.OutPath) and
 // beside the program (m.ExeDir, else the folder of the running executable); the built-in table

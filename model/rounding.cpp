@@ -20,4 +20,10 @@ double RoundTo15Digits(double v) {
 
 double RoundTo3Decimals(double v) { return xStrToFloat(FF("0.000", v)); }
 
+RoundedText RoundTo7Decimals(double v) {
+    RoundedText r{FF("0.0000000", v), 0};
+    r.value = xStrToFloat(r.text);
+    return r;
+}
+
 }  // namespace quarzel

@@ -15,4 +15,17 @@ constexpr Vec3 Cross(const Vec3& a, const Vec3& b) {
 }
 inline double Norm(const Vec3& a) { return std::sqrt(Dot(a, a)); }
 
+// The metric of a cell: edge lengths a, b, c (Å) and the cosines of gamma, beta, alpha.
+struct CellMetric {
+    double va = 0, vb = 0, vc = 0;
+    double cg = 0, cb = 0, ca = 0;
+    // Length (Å) of the fractional difference d, by the triclinic distance formula.
+    double Distance(const Vec3& d) const {
+        const double dx = d[0], dy = d[1], dz = d[2];
+        return std::sqrt(dx * dx * va * va + dy * dy * vb * vb + dz * dz * vc * vc +
+                         2 * dx * dy * va * vb * cg + 2 * dx * dz * va * vc * cb +
+                         2 * dy * dz * vb * vc * ca);
+    }
+};
+
 }  // namespace quarzel

@@ -185,8 +185,8 @@ void SectionII(const Model& m, int ca, const TableWidths& t, ReportLines& sl) {
         const TAtoms& r = Rec(m, ca, i);
         if (r.Coor <= 1) continue;
         TriangularBlock(r, t, sl, [&](int j, int k) {
-            return F2(BondAngle(m.TM, r.X, r.Y, r.Z, r.BondCoorX[j], r.BondCoorY[j], r.BondCoorZ[j],
-                                r.BondCoorX[k], r.BondCoorY[k], r.BondCoorZ[k]));
+            return F2(BondAngle(m.TM, {r.X, r.Y, r.Z}, {r.BondCoorX[j], r.BondCoorY[j], r.BondCoorZ[j]},
+                                {r.BondCoorX[k], r.BondCoorY[k], r.BondCoorZ[k]}));
         });
         sl.push_back(t.rule);
         sl.push_back("  ");
@@ -234,8 +234,8 @@ void SectionIV(const Model& m, int ca, const TableWidths& t, ReportLines& sl) {
         const TAtoms& r = Rec(m, ca, i);
         if (cat && r.Coor <= 1) continue;
         TriangularBlock(r, t, sl, [&](int j, int k) {
-            return F4(DistanceXYZ(r.BondCoorCX[j], r.BondCoorCY[j], r.BondCoorCZ[j], r.BondCoorCX[k],
-                                  r.BondCoorCY[k], r.BondCoorCZ[k]));
+            return F4(DistanceXYZ({r.BondCoorCX[j], r.BondCoorCY[j], r.BondCoorCZ[j]},
+                                  {r.BondCoorCX[k], r.BondCoorCY[k], r.BondCoorCZ[k]}));
         });
         sl.push_back(t.rule);
         sl.push_back("  ");

@@ -144,8 +144,10 @@ def _options(view: str, settings: dict) -> Any:
     except ValueError as e:
         raise SettingsError(str(e)) from None
     bvparm = settings.get("bvparm")
-    if bvparm is not None and not os.path.isfile(os.fspath(bvparm)):
-        raise SettingsError(f"Bond-valence parameter file {os.fspath(bvparm)} not found.")
+    if bvparm is not None:
+        problem = _quarzel.bvparm_problem(os.fspath(bvparm))
+        if problem:
+            raise SettingsError(problem)
     return options
 
 
@@ -346,8 +348,12 @@ class Result:
         return json.loads(self._core.table_row())
 
     def geometry(self) -> list[dict]:
-        """Polyhedron geometry of the view's centres (computed on first request)."""
-        self._core.run_geometry()
+        """Polyhedron geometry of the view's centres (computed on first request); a geometry that
+        fails raises CalculationError with its message."""
+        try:
+            self._core.run_geometry()
+        except RuntimeError as e:
+            raise CalculationError(str(e)) from None
         return [c.get("geometry") for c in self.polyhedra]
 
     # Tables and arrays ---------------------------------------------------------------------

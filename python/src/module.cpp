@@ -1,34 +1,46 @@
 // quarzel._quarzel: the compiled part of the Python module. It reads structures, calculates them
 // with the command line's options and hands out the command line's own JSON document, reports
 // and table rows; the Python package (python/quarzel) builds the friendly interface on it.
+//
+// Every call into the core goes through its boundary: the pipeline steps (ReadStructure,
+// SearchDistances, Calculate, Geometry) or RunStep for the other calls (reports, tables, shapes).
+// A failure comes back as the step's Status and is raised with its message: ValueError for
+// reading and options, RuntimeError for calculating (quarzel.ReadError, SettingsError and
+// CalculationError in the package); whatever the core throws arrives as such a status
+// ("Internal error: ..."), never as a C++ exception.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <malloc.h>
 
-#include <filesystem>
-#include <fstream>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "cli/file_job.hpp"
 #include "cli/file_list.hpp"
-#include "report/json_export.hpp"
 #include "cli/options.hpp"
 #include "cli/sites.hpp"
 #include "cli/summary_table.hpp"
 #include "geometry/pol_geometry.hpp"
+#include "host/bv_table.hpp"
 #include "geometry/shape_measure.hpp"
 #include "input/cif_reader.hpp"
 #include "model/atoms.hpp"
 #include "model/message_sink.hpp"
+#include "model/status.hpp"
+#include "pipeline/calculate.hpp"
+#include "pipeline/step.hpp"
+#include "report/json_export.hpp"
 #include "report/results.hpp"
 #include "report/shape_table.hpp"
 
@@ -70,8 +82,25 @@ struct Result {
     std::string shapes;                   // the shape table's rows as a JSON array
 };
 
-std::string LastOr(const RecordingSink& sink, std::size_t from, const std::string& fallback) {
-    return sink.messages.size() > from ? sink.messages.back() : fallback;
+// A core call that is not one of the steps (a report, a table, the document), run at the core's
+// boundary: whatever it throws becomes the status "Internal error: ...". f gets the step's sink
+// and returns the value kept in out.
+template <class T, class F>
+Status Run(MessageSink& sink, T& out, F&& f) {
+    return RunStep(sink, "", [&](MessageSink& to) {
+        out = f(to);
+        return true;
+    });
+}
+
+// The same for a call made with the interpreter lock held and no messages to keep: its failure
+// raises RuntimeError with the status's message.
+template <class F>
+auto Checked(F&& f) {
+    std::invoke_result_t<F&, MessageSink&> out{};
+    NullSink sink;
+    if (Status s = Run(sink, out, f); !s) throw std::runtime_error(s.message());
+    return out;
 }
 
 std::string TableRowJson(const cli::TableRow& row) { return cli::TableJsonLines({row}).front(); }
@@ -102,116 +131,178 @@ std::string ShapeRowsJson(const std::vector<ShapeRow>& rows) {
     return JsonText(out);
 }
 
-// Reads the structure's text into a fresh model; false with the reader's message in sink.
-bool Load(const PyStructure& s, Model& m, const std::string& bvparm, RecordingSink& sink) {
-    SetDefaultSettings(m);
-    m.BVParmPath = bvparm;
-    for (const auto& [el, q] : s.oxidation) m.ReaderDefaultCharges.emplace_back(el, q);
-    m.ReaderDefaultOccupancy = s.defaultOccupancy;
-    return ReadCifText(m, s.text, s.path, sink);
+// A fresh model with the settings of a new reading: the defaults, the bond-valence file and the
+// reader's options of the structure.
+Status NewModel(const PyStructure& s, const std::string& bvparm, std::unique_ptr<Model>& out, MessageSink& sink) {
+    return Run(sink, out, [&](MessageSink&) {
+        auto m = std::make_unique<Model>();
+        SetDefaultSettings(*m);
+        m->BVParmPath = bvparm;
+        for (const auto& [el, q] : s.oxidation) m->ReaderDefaultCharges.emplace_back(el, q);
+        m->ReaderDefaultOccupancy = s.defaultOccupancy;
+        return m;
+    });
+}
+
+// Step 1 on the text kept with the structure: what ReadStructure does with a file's bytes, here
+// with bytes that were read once (a file's, or a text given), so that every calculation reads
+// the same structure.
+Status ReadKept(const PyStructure& s, Model& m, MessageSink& sink) {
+    return RunStep(sink, "The file could not be read.",
+                   [&](MessageSink& to) { return ReadCifText(m, s.text, s.path, to); });
+}
+
+// What a structure tells about itself, from the model it was read into; the messages of the
+// reading are its warnings.
+Status Describe(PyStructure& s, const Model& m, RecordingSink& sink) {
+    s.title = m.Title;
+    s.source = m.SourcePath;
+    s.cations = m.AClength;
+    s.anions = m.AAlength;
+    s.warnings = sink.messages;
+    return Run(sink, s.siteLines, [&](MessageSink&) { return cli::SitesLines(m); });
 }
 
 std::shared_ptr<PyStructure> ReadText(std::string text, std::string path,
-                                         std::vector<std::pair<std::string, double>> oxidation,
-                                         bool defaultOccupancy) {
+                                      std::vector<std::pair<std::string, double>> oxidation,
+                                      bool defaultOccupancy) {
     auto s = std::make_shared<PyStructure>();
     s->text = std::move(text);
     s->path = std::move(path);
     s->oxidation = std::move(oxidation);
     s->defaultOccupancy = defaultOccupancy;
-    RecordingSink sink;
-    bool ok;
+    Status status = Status::Ok();
     {
         py::gil_scoped_release release;
-        auto m = std::make_unique<Model>();
-        ok = Load(*s, *m, "", sink);
-        if (ok) {
-            s->title = m->Title;
-            s->source = m->SourcePath;
-            s->cations = m->AClength;
-            s->anions = m->AAlength;
-            s->siteLines = cli::SitesLines(*m);
-        }
+        RecordingSink sink;
+        std::unique_ptr<Model> m;
+        status = NewModel(*s, "", m, sink);
+        if (status) status = ReadKept(*s, *m, sink);
+        if (status) status = Describe(*s, *m, sink);
     }
-    if (!ok) throw py::value_error(LastOr(sink, 0, "The file could not be read."));
-    s->warnings = sink.messages;
+    if (!status) throw py::value_error(status.message());
     return s;
 }
 
+// A file read by step 1, which refuses what is not a regular file (a FIFO would block, a device
+// never end) or is too large; its bytes are then kept for the calculations.
 std::shared_ptr<PyStructure> ReadPath(const std::string& path, std::vector<std::pair<std::string, double>> oxidation,
-                                    bool defaultOccupancy) {
-    std::string bytes;
+                                      bool defaultOccupancy) {
+    auto s = std::make_shared<PyStructure>();
+    s->path = path;
+    s->oxidation = std::move(oxidation);
+    s->defaultOccupancy = defaultOccupancy;
+    Status status = Status::Ok();
     {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream ss;
-        if (in) ss << in.rdbuf();
-        if (!in || in.bad()) throw py::value_error(std::string(kMsgCannotOpen) + path + ".");
-        bytes = ss.str();
+        py::gil_scoped_release release;
+        RecordingSink sink;
+        std::unique_ptr<Model> m;
+        status = NewModel(*s, "", m, sink);
+        if (status) status = ReadStructure(*m, path, sink);
+        if (status) {
+            std::ifstream in(path, std::ios::binary);
+            std::ostringstream bytes;
+            if (in) bytes << in.rdbuf();
+            if (!in || in.bad())
+                status = Status::Error(std::string(kMsgCannotOpen) + EscapeControlChars(path) + ".");
+            else
+                s->text = bytes.str();
+        }
+        if (status) status = Describe(*s, *m, sink);
     }
-    return ReadText(std::move(bytes), path, std::move(oxidation), defaultOccupancy);
+    if (!status) throw py::value_error(status.message());
+    return s;
 }
 
 Options ParseOptions(const std::vector<std::string>& args) {
     std::vector<std::string> all = args;
     all.push_back("--");
     all.push_back("-");  // an input is required by the parser; calculations take theirs apart
-    cli::ParseResult p = cli::ParseArgs(all);
+    const cli::ParseResult p = Checked([&](MessageSink&) { return cli::ParseArgs(all); });
     if (!p.error.empty()) throw py::value_error(p.error);
     return Options{p.options};
 }
 
-// Reads, calculates and keeps the texts of the view: the document, the table row, the reports.
-// Runs without the interpreter lock; returns "" or the message that stopped it.
-std::string Compute(Result& r) {
-    auto model = std::make_unique<Model>();
-    Model& m = *model;
-    RecordingSink sink;
-    if (!Load(*r.structure, m, r.options.bvparm, sink)) return LastOr(sink, 0, "The file could not be read.");
-    std::size_t seen = 0;  // the reader's notices belong to the outcome too, as in the command line
-    cli::FileOutcome outcome;
-    std::string error = cli::CalculateRead(m, r.options, sink, seen, outcome);
-    if (!error.empty()) return error;
-    r.anionView = !m.ShowCations;
-    r.reports.clear();
+// Step 2 as quarzel-cli runs it on a structure that has been read (cli::CalculateRead): the
+// thresholds the options ask for (SearchDistances), the settings, the bond-valence table and
+// Calculate. Its refusal is the status, with the message of the step that refused.
+Status CalculateView(Model& m, const cli::CliOptions& o, RecordingSink& sink, std::size_t& seen,
+                     cli::FileOutcome& outcome) {
+    std::string error;
+    Status s = RunStep(sink, "The calculation failed.", [&](MessageSink&) {
+        error = cli::CalculateRead(m, o, sink, seen, outcome);
+        return true;
+    });
+    if (s && !error.empty()) s = Status::Error(error);
+    return s;
+}
+
+// The texts of the detailed and the summary report of the view, plain or geometry, each line
+// ended with LF (the lines of the report file).
+Status AddReports(const Model& m, bool geometry, MessageSink& sink, Result& r) {
     for (bool detailed : {true, false}) {
-        const ReportKind kind = MakeReportKind(false, r.anionView, detailed);
+        const ReportKind kind = MakeReportKind(geometry, r.anionView, detailed);
         std::string text;
-        for (const auto& l : LoadResults(m, kind, sink)) text += l + "\n";
+        Status s = Run(sink, text, [&](MessageSink& to) {
+            std::string joined;
+            for (const auto& l : LoadResults(m, kind, to)) joined += l + "\n";
+            return joined;
+        });
+        if (!s) return s;
         r.reports[kind] = std::move(text);
     }
+    return Status::Ok();
+}
+
+// Reads, calculates and keeps the texts of the view: the document, the table row, the reports.
+// Runs without the interpreter lock; the status of the step that stopped it.
+Status Compute(Result& r) {
+    RecordingSink sink;
+    std::unique_ptr<Model> model;
+    if (Status s = NewModel(*r.structure, r.options.bvparm, model, sink); !s) return s;
+    Model& m = *model;
+    if (Status s = ReadKept(*r.structure, m, sink); !s) return s;
+    std::size_t seen = 0;  // the reader's notices belong to the outcome too, as in the command line
+    cli::FileOutcome outcome;
+    if (Status s = CalculateView(m, r.options, sink, seen, outcome); !s) return s;
+    r.anionView = !m.ShowCations;
+    r.reports.clear();
+    if (Status s = AddReports(m, false, sink, r); !s) return s;
     if (r.options.geometry) {
-        if (!RunPolyhedronGeometry(m, sink)) return LastOr(sink, seen, "The polyhedron geometry failed.");
-        for (bool detailed : {true, false}) {
-            const ReportKind kind = MakeReportKind(true, r.anionView, detailed);
-            std::string text;
-            for (const auto& l : LoadResults(m, kind, sink)) text += l + "\n";
-            r.reports[kind] = std::move(text);
-        }
+        if (Status s = Geometry(m, sink); !s) return s;
+        if (Status s = AddReports(m, true, sink, r); !s) return s;
     }
     r.geometry = r.options.geometry;
+    // The shapes are always part of a Python result (quarzel-cli gives them with --shapes).
+    std::vector<ShapeRow> shapes;
+    if (Status s = Run(sink, shapes, [&](MessageSink&) { return ShapeRows(m); }); !s) return s;
+    if (Status s = Run(sink, r.json, [&](MessageSink&) { return JsonText(StructureJson(m, r.geometry, &shapes)); });
+        !s)
+        return s;
     for (; seen < sink.messages.size(); ++seen) outcome.warnings.push_back(sink.messages[seen]);
     r.warnings = outcome.warnings;
     for (const auto& w : outcome.warnings) outcome.row.message += (outcome.row.message.empty() ? "" : " | ") + w;
     outcome.row.ok = true;
     outcome.row.file = r.structure->path;
-    r.row = TableRowJson(outcome.row);
-    // The shapes are always part of a Python result (quarzel-cli gives them with --shapes).
-    const std::vector<ShapeRow> shapes = ShapeRows(m);
-    r.shapes = ShapeRowsJson(shapes);
-    r.json = JsonText(StructureJson(m, r.geometry, &shapes));
-    return "";
+    if (Status s = Run(sink, r.row, [&](MessageSink&) { return TableRowJson(outcome.row); }); !s) return s;
+    return Run(sink, r.shapes, [&](MessageSink&) { return ShapeRowsJson(shapes); });
+}
+
+// Computes r with the interpreter lock released; a failure raises RuntimeError with its message.
+void ComputeOrRaise(Result& r) {
+    Status s = Status::Ok();
+    {
+        py::gil_scoped_release release;
+        s = Compute(r);
+    }
+    if (!s) throw std::runtime_error(s.message());
 }
 
 std::shared_ptr<Result> CalculateStructure(const std::shared_ptr<PyStructure>& s, const Options& opts) {
     auto r = std::make_shared<Result>();
     r->structure = s;
     r->options = opts.options;
-    std::string error;
-    {
-        py::gil_scoped_release release;
-        error = Compute(*r);
-    }
-    if (!error.empty()) throw std::runtime_error(error);
+    ComputeOrRaise(*r);
     return r;
 }
 
@@ -220,12 +311,7 @@ void RunGeometry(Result& r) {
     if (r.geometry) return;
     Result again = r;
     again.options.geometry = true;
-    std::string error;
-    {
-        py::gil_scoped_release release;
-        error = Compute(again);
-    }
-    if (!error.empty()) throw std::runtime_error(error);
+    ComputeOrRaise(again);
     r = std::move(again);
 }
 
@@ -242,41 +328,48 @@ std::string Report(Result& r, int number) {
     return r.reports.at(*kind);
 }
 
-// One file as quarzel-cli runs it in a batch with --shapes: the --table row as JSON text (the
-// CLI's JSON Lines form), the paths written and the shape rows as a JSON array (ShapeRowsJson).
-// opts may name a --json file or an --out folder; the document written carries the shapes.
-std::tuple<std::string, std::vector<std::string>, std::string> ProcessPath(const std::string& path,
-                                                                          const Options& opts) {
-    cli::FileOutcome r;
-    {
-        py::gil_scoped_release release;
-        cli::InputFile f{path, ""};
-        cli::CliOptions options = opts.options;
-        // The shape rows are kept in the outcome when a shape table is asked for; the file
-        // itself is written by the batch around the files, not here.
-        if (options.shapesFile.empty()) options.shapesFile = "shapes.csv";
-        try {
-            r = cli::ProcessFile(f, options, ".");
-            r.row.file = path;
-            r.row.ok = r.ok;
-            if (!r.ok && r.row.message.empty()) r.row.message = r.error;
-            if (r.row.bvSource.empty()) r.row.bvSource = r.bvSource;
-        } catch (const std::exception& e) {
-            r = cli::FileOutcome{};
-            r.row.file = path;
-            r.row.message = std::string("Internal error: ") + e.what();
-        }
-    }
-    return {TableRowJson(r.row), r.written, ShapeRowsJson(r.shapes)};
-}
-
-// The rows of files that fail before any calculation (missing file, unreadable folder).
-std::string FailedRowJson(const std::string& path, const std::string& message) {
+// The row of a file that failed with message, as JSON text.
+std::string FailedRow(const std::string& path, const std::string& message) {
     cli::TableRow row;
     row.file = path;
     row.ok = false;
     row.message = message;
     return TableRowJson(row);
+}
+
+// One file as quarzel-cli runs it in a batch with --shapes: the --table row as JSON text (the
+// CLI's JSON Lines form), the paths written and the shape rows as a JSON array (ShapeRowsJson).
+// opts may name a --json file or an --out folder; the document written carries the shapes.
+// A failure of the file is its row's message; so is whatever the core throws ("Internal
+// error: ...", the file's row then names no file written).
+std::tuple<std::string, std::vector<std::string>, std::string> ProcessPath(const std::string& path,
+                                                                          const Options& opts) {
+    std::tuple<std::string, std::vector<std::string>, std::string> out;
+    Status s = Status::Ok();
+    {
+        py::gil_scoped_release release;
+        cli::CliOptions options = opts.options;
+        // The shape rows are kept in the outcome when a shape table is asked for; the file
+        // itself is written by the batch around the files, not here.
+        if (options.shapesFile.empty()) options.shapesFile = "shapes.csv";
+        NullSink sink;
+        s = Run(sink, out, [&](MessageSink&) {
+            cli::FileOutcome r = cli::ProcessFile(cli::InputFile{path, ""}, options, ".");
+            r.row.file = path;
+            r.row.ok = r.ok;
+            if (!r.ok && r.row.message.empty()) r.row.message = r.error;
+            if (r.row.bvSource.empty()) r.row.bvSource = r.bvSource;
+            return std::tuple{TableRowJson(r.row), r.written, ShapeRowsJson(r.shapes)};
+        });
+        if (!s) {
+            const std::string message = s.message();
+            s = Run(sink, out, [&](MessageSink&) {
+                return std::tuple{FailedRow(path, message), std::vector<std::string>{}, std::string("[]\n")};
+            });
+        }
+    }
+    if (!s) throw std::runtime_error(s.message());
+    return out;
 }
 
 }  // namespace
@@ -287,10 +380,10 @@ PYBIND11_MODULE(_quarzel, mod) {
     using namespace quarzel::python;
     namespace cli = quarzel::cli;
     mod.doc() = "Compiled core of the quarzel package (use the quarzel package instead).";
-    // Every calculation builds a model of about 85 MB. Served from the heap instead of fresh
-    // mappings, a freed model's pages serve the next one without page faults, which otherwise
-    // take three quarters of the time of a small structure (as quarzel-cli does in main()).
-    // The process keeps up to 1 GB of freed heap for that instead of returning it at once.
+    // Every calculation builds a fresh model, its records sized to the structure (large for a
+    // large cell). Served from the heap instead of fresh mappings, a freed model's pages serve
+    // the next one without page faults (as quarzel-cli does in main()). The process keeps up to
+    // 1 GB of freed heap for that instead of returning it at once.
     mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     mod.attr("__version__") = QUARZEL_VERSION;
@@ -324,27 +417,43 @@ PYBIND11_MODULE(_quarzel, mod) {
     }, py::arg("text"), py::arg("name"), py::arg("oxidation"), py::arg("default_occupancy"));
     mod.def("parse_options", &ParseOptions, py::arg("args"),
             "Checks command-line options (without input files); ValueError with the message of the first fault.");
+    mod.def("bvparm_problem", [](const std::string& path) {
+        return Checked([&](quarzel::MessageSink&) { return quarzel::BVParmFileProblem(path, quarzel::EscapeControlChars(path)); });
+    }, py::arg("path"), "What is wrong with a named bond-valence parameter file, as the command line says it; '' when nothing.");
     mod.def("calculate", &CalculateStructure, py::arg("structure"), py::arg("options"));
     mod.def("process_path", &ProcessPath, py::arg("path"), py::arg("options"));
-    mod.def("failed_row", &FailedRowJson, py::arg("path"), py::arg("message"));
+    mod.def("failed_row", [](const std::string& path, const std::string& message) {
+        return Checked([&](quarzel::MessageSink&) { return FailedRow(path, message); });
+    }, py::arg("path"), py::arg("message"));
     mod.def("collect_input_files", [](const std::vector<std::string>& inputs) {
-        std::vector<std::pair<std::string, std::string>> out;
-        for (auto& f : cli::CollectInputFiles(inputs)) out.emplace_back(f.path, f.error);
-        return out;
+        return Checked([&](quarzel::MessageSink&) {
+            std::vector<std::pair<std::string, std::string>> out;
+            for (auto& f : cli::CollectInputFiles(inputs)) out.emplace_back(f.path, f.error);
+            return out;
+        });
     });
-    mod.def("table_columns", &cli::TableColumns);
+    mod.def("table_columns", [] { return Checked([](quarzel::MessageSink&) { return cli::TableColumns(); }); });
     mod.def("analyse_shape", [](const quarzel::ShapePoint& centre, const std::vector<quarzel::ShapePoint>& ligands) {
-        quarzel::PolyhedronShape p;
+        std::string json;
+        quarzel::Status s = quarzel::Status::Ok();
         {
             py::gil_scoped_release release;
-            p = quarzel::AnalyseShape(centre, ligands);
+            quarzel::NullSink sink;
+            s = Run(sink, json, [&](quarzel::MessageSink&) {
+                return quarzel::JsonText(quarzel::ShapeJson(quarzel::AnalyseShape(centre, ligands)));
+            });
         }
-        return quarzel::JsonText(quarzel::ShapeJson(p));
+        if (!s) throw std::runtime_error(s.message());
+        return json;
     }, py::arg("centre"), py::arg("ligands"));
     mod.def("reference_shapes", [] {
-        std::vector<std::tuple<std::string, std::string, std::vector<quarzel::ShapePoint>>> out;
-        for (const auto& s : quarzel::ReferenceShapes()) out.emplace_back(s.code, s.name, s.vertices);
-        return out;
+        return Checked([](quarzel::MessageSink&) {
+            std::vector<std::tuple<std::string, std::string, std::vector<quarzel::ShapePoint>>> out;
+            for (const auto& s : quarzel::ReferenceShapes()) out.emplace_back(s.code, s.name, s.vertices);
+            return out;
+        });
     });
-    mod.def("cif_title", [](const std::string& path) { return quarzel::CifTitle(path); });
+    mod.def("cif_title", [](const std::string& path) {
+        return Checked([&](quarzel::MessageSink&) { return quarzel::CifTitle(path); });
+    });
 }

@@ -1,6 +1,9 @@
 """The quarzel module against quarzel-cli: same documents, reports, messages."""
 
 import copy
+import json
+import os
+import re
 import threading
 
 import numpy
@@ -88,10 +91,14 @@ def test_refused_settings_raise_the_command_line_message(kwargs, args, tmp_path)
     assert cli.stderr.splitlines()[0] == "quarzel-cli: " + str(e.value)
 
 
-def test_missing_bond_valence_file_is_refused_as_on_the_command_line(tmp_path):
+@pytest.mark.parametrize("name, text", [("none.cif", None), ("empty.cif", "no parameter lines here\n")])
+def test_unusable_bond_valence_file_is_refused_as_on_the_command_line(tmp_path, name, text):
+    path = tmp_path / name
+    if text is not None:
+        path.write_text(text)
     with pytest.raises(quarzel.SettingsError) as e:
-        quarzel.calculate(quarzel.read(EXAMPLES[0]), bvparm=tmp_path / "none.cif")
-    cli = run_cli("--bvparm", tmp_path / "none.cif", EXAMPLES[0], cwd=tmp_path)
+        quarzel.calculate(quarzel.read(EXAMPLES[0]), bvparm=path)
+    cli = run_cli("--bvparm", path, EXAMPLES[0], cwd=tmp_path)
     assert cli.stderr == "quarzel-cli: " + str(e.value) + "\n"
 
 
@@ -171,6 +178,58 @@ def test_failed_calculation_raises_calculation_error():
     s = quarzel.read(next(p for p in EXAMPLES if p.stem == "rutile"))
     with pytest.raises(quarzel.CalculationError, match="Maximum coordination radius too low"):
         quarzel.calculate(s, max_radius=0.5)
+
+
+def cli_failure(tmp_path, path, *args):
+    """The message of quarzel-cli's --table row for a file that fails: that of the failing step."""
+    rows = tmp_path / "rows.jsonl"
+    r = run_cli("-q", "--table", rows, *args, path, cwd=tmp_path)
+    assert r.returncode == 1, r.stderr
+    row = json.loads(rows.read_text(encoding="utf-8").splitlines()[0])
+    assert row["status"] == "error"
+    return row["message"]
+
+
+def test_failing_file_raises_the_message_of_the_reading_step(tmp_path):
+    bad = tmp_path / "bad.cif"
+    bad.write_text("data_x\n_cell_length_a ?\n", encoding="utf-8")
+    with pytest.raises(quarzel.ReadError) as e:
+        quarzel.read(bad)
+    assert str(e.value) == cli_failure(tmp_path, bad) == "Invalid unit-cell parameters."
+    if hasattr(os, "mkfifo"):
+        pipe = tmp_path / "pipe.cif"
+        os.mkfifo(pipe)  # refused by the step before it is opened for reading (it would block)
+        with pytest.raises(quarzel.ReadError) as e:
+            quarzel.read(pipe)
+        assert str(e.value) == cli_failure(tmp_path, pipe) == f"{pipe} is not a regular file."
+    folder = tmp_path / "folder"
+    folder.mkdir()
+    with pytest.raises(quarzel.ReadError, match="^" + str(folder) + " is not a regular file\\.$"):
+        quarzel.read(folder)
+
+
+# A calculation stopped in the distance search of the thresholds (bond-type, polyhedron) or in
+# the calculation itself; a reader's notice before it is a warning, not the message.
+CALC_FAILURES = [
+    ({"max_radius": 0.5}, ["--max-radius", "0.5"]),
+    ({"max_radius": 0.5, "view": "anion"}, ["--max-radius", "0.5", "--view", "anion"]),
+    ({"max_radius": 0.5, "threshold_mode": "bond-type"}, ["--max-radius", "0.5", "--threshold-mode", "bond-type"]),
+    ({"max_radius": 0.5, "threshold_mode": "polyhedron"}, ["--max-radius", "0.5", "--threshold-mode", "polyhedron"]),
+]
+
+
+@pytest.mark.parametrize("kwargs,args", CALC_FAILURES, ids=[str(k) for k, _ in CALC_FAILURES])
+def test_failing_calculation_raises_the_message_of_its_step(kwargs, args, tmp_path):
+    path = next(p for p in EXAMPLES if p.stem == "rutile")
+    expected = cli_failure(tmp_path, path, *args)
+    # Without its operator loop the file is read from its space-group symbol, with a notice.
+    text = path.read_text(encoding="utf-8")
+    noticed = quarzel.read(re.sub(r"loop_\n_space_group_symop_id\n.*?\n\n", "", text, flags=re.S), name="rutile")
+    assert noticed.warnings and expected not in noticed.warnings
+    for structure in (quarzel.read(path), noticed):
+        with pytest.raises(quarzel.CalculationError) as e:
+            quarzel.calculate(structure, **kwargs)
+        assert str(e.value) == expected
 
 
 @pytest.mark.parametrize("view", ["cation", "anion"])

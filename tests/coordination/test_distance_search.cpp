@@ -28,9 +28,9 @@ TEST(CalcDistance, HexagonalCellUsesTheCellAngle) {
     Model m = MakeModel(3, 3, 5, {}, {});
     m.rgamma = 120 * std::numbers::pi / 180;
     // By hand: d² = 9 + 9 + 2·3·3·cos(120°)·(±1)
-    EXPECT_NEAR(CalcDistance(m, 0, 0, 0, 1, 1, 0), 3.0, 1e-12);
-    EXPECT_NEAR(CalcDistance(m, 0, 0, 0, 1, -1, 0), std::sqrt(27.0), 1e-12);
-    EXPECT_NEAR(CalcDistance(m, 0, 0, 0, 0, 0, 0.5), 2.5, 1e-12);
+    EXPECT_NEAR(CalcDistance(m, {0, 0, 0}, {1, 1, 0}), 3.0, 1e-12);
+    EXPECT_NEAR(CalcDistance(m, {0, 0, 0}, {1, -1, 0}), std::sqrt(27.0), 1e-12);
+    EXPECT_NEAR(CalcDistance(m, {0, 0, 0}, {0, 0, 0.5}), 2.5, 1e-12);
 }
 
 // Ti in the body centre of a 4 Å cube, O on the face centres: six bonds of 2 Å.
@@ -434,6 +434,7 @@ TEST(GetDistances, LargeCellMatchesTheExhaustiveSearch) {
     RecordingSink sink;
     ASSERT_TRUE(GetDistances(m, sink)) << (sink.messages.empty() ? "" : sink.messages.back());
 
+    const CellMetric metric = CellMetricOf(m);
     for (int ca : {1, 2}) {
         const Records& side = m.Side(ca);
         const Records& opp = m.Other(ca);
@@ -448,7 +449,7 @@ TEST(GetDistances, LargeCellMatchesTheExhaustiveSearch) {
                     for (int ty = -3; ty <= 3; ++ty)
                         for (int tz = -3; tz <= 3; ++tz) {
                             const TAtoms& o = opp[static_cast<std::size_t>(j)];
-                            const double d = CalcDistance(m, r.X, r.Y, r.Z, o.X + tx, o.Y + ty, o.Z + tz);
+                            const double d = CalcDistance(metric, {r.X, r.Y, r.Z}, {o.X + tx, o.Y + ty, o.Z + tz});
                             if (d > m.MaxR) continue;
                             ++n;
                             ASSERT_LE(n, r.Coor);
@@ -546,6 +547,7 @@ TEST(GetDistances, CellListMatchesTheExhaustiveSearchUnderEveryOption) {
         RecordingSink sink;
         ASSERT_TRUE(GetDistances(m, sink)) << (sink.messages.empty() ? "" : sink.messages.back());
 
+        const CellMetric metric = CellMetricOf(m);
         for (int ca : {1, 2}) {
             const Records& side = m.Side(ca);
             const Records& opp = m.Other(ca);
@@ -563,7 +565,7 @@ TEST(GetDistances, CellListMatchesTheExhaustiveSearchUnderEveryOption) {
                             for (int ty = -3; ty <= 3; ++ty)
                                 for (int tz = -3; tz <= 3; ++tz) {
                                     const TAtoms& o = side[static_cast<std::size_t>(j)];
-                                    const double d = CalcDistance(m, r.X, r.Y, r.Z, o.X + tx, o.Y + ty, o.Z + tz);
+                                    const double d = CalcDistance(metric, {r.X, r.Y, r.Z}, {o.X + tx, o.Y + ty, o.Z + tz});
                                     if (d > 1 && d < nearest) nearest = d;
                                 }
                     EXPECT_EQ(r.Nearest, nearest);
@@ -575,7 +577,7 @@ TEST(GetDistances, CellListMatchesTheExhaustiveSearchUnderEveryOption) {
                         for (int ty = -3; ty <= 3; ++ty)
                             for (int tz = -3; tz <= 3; ++tz) {
                                 const TAtoms& o = opp[static_cast<std::size_t>(j)];
-                                const double d = CalcDistance(m, r.X, r.Y, r.Z, o.X + tx, o.Y + ty, o.Z + tz);
+                                const double d = CalcDistance(metric, {r.X, r.Y, r.Z}, {o.X + tx, o.Y + ty, o.Z + tz});
                                 if (!(ca == 1 ? accepts(r, r, o, d) : accepts(r, o, r, d))) continue;
                                 ++n;
                                 ASSERT_LE(n, r.Coor);

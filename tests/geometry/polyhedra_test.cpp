@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "geometry/dihedrals.hpp"
 #include "geometry/pol_geometry.hpp"
 #include "model/text_helpers.hpp"
 #include "report/pol_report.hpp"
@@ -515,6 +516,25 @@ TEST(HullFaces, SquarePlanarInAnyOrientationHasZeroVolume) {
     for (const std::string& l : LoadPolGeomResults(*m, ReportKind::GeometryDetailedCation))
         if (l.rfind("  Centroid", 0) == 0) centroidLine = l.find("n/a") != std::string::npos;
     EXPECT_TRUE(centroidLine);
+}
+
+TEST(Dihedrals, ATriangleTextThatNamesNoPositionsGetsNoAngles) {
+    auto m = test::OneCentre(test::Octahedron(2.0));
+    RecordingSink sink;
+    ASSERT_TRUE(RunPolyhedronGeometry(*m, sink));
+    TAtoms& r = m->AC[1];
+    ASSERT_EQ(r.VolFaces, 8);
+    // A text that is not three numbers, and one naming a position the polyhedron lacks.
+    for (const char* bad : {"1 x", "1 2 99", ""}) {
+        SCOPED_TRACE(bad);
+        r.CPFaces[1] = bad;
+        for (int j = 1; j <= r.VolFaces; ++j) r.DAngles[j].clear();
+        EXPECT_NO_THROW(GetDihedrals(*m, 1));
+        EXPECT_EQ(r.AdjacentFaces[1], "");
+        EXPECT_EQ(r.DAngles[1], bad);
+        // The other triangles keep their angles.
+        for (int j = 2; j <= r.VolFaces; ++j) EXPECT_NE(r.DAngles[j].find('.'), std::string::npos) << j;
+    }
 }
 
 }  // namespace

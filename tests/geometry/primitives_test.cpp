@@ -8,6 +8,7 @@
 
 #include "geometry/face_text.hpp"
 #include "geometry/faces.hpp"
+#include "geometry/ideal_polyhedron.hpp"
 #include "geometry/primitives.hpp"
 
 namespace quarzel {
@@ -22,17 +23,37 @@ Matrix3 CubicTM(double a) {
 
 TEST(WhichSide, PointInPlaneAndWithinToleranceIsZero) {
     // Plane z = 0 through (0,0,0), (1,0,0), (0,1,0): the triple product of p - P equals -Pz.
-    EXPECT_EQ(WhichSide(0, 0, 0, 1, 0, 0, 0, 1, 0, 0.3, 0.3, 0), 0);
-    EXPECT_EQ(WhichSide(0, 0, 0, 1, 0, 0, 0, 1, 0, 0.3, 0.3, 1e-8), 0);
-    EXPECT_EQ(WhichSide(0, 0, 0, 1, 0, 0, 0, 1, 0, 0.3, 0.3, -1e-8), 0);
-    EXPECT_EQ(WhichSide(0, 0, 0, 1, 0, 0, 0, 1, 0, 0.3, 0.3, 1e-6), -1);
-    EXPECT_EQ(WhichSide(0, 0, 0, 1, 0, 0, 0, 1, 0, 0.3, 0.3, -1e-6), 1);
+    EXPECT_EQ(WhichSide({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.3, 0.3, 0}), 0);
+    EXPECT_EQ(WhichSide({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.3, 0.3, 1e-8}), 0);
+    EXPECT_EQ(WhichSide({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.3, 0.3, -1e-8}), 0);
+    EXPECT_EQ(WhichSide({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.3, 0.3, 1e-6}), -1);
+    EXPECT_EQ(WhichSide({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.3, 0.3, -1e-6}), 1);
 }
 
 TEST(Determinant, SarrusOfKnownMatrix) {
     // det [[2,0,1],[1,3,2],[1,1,1]] = 2(3-2) - 0 + 1(1-3) = 0; [[1,2,3],[0,4,5],[1,0,6]] = 22 (by hand).
-    EXPECT_DOUBLE_EQ(Determinant(2, 0, 1, 1, 3, 2, 1, 1, 1), 0);
-    EXPECT_DOUBLE_EQ(Determinant(1, 2, 3, 0, 4, 5, 1, 0, 6), 22);
+    EXPECT_DOUBLE_EQ(Determinant({2, 0, 1}, {1, 3, 2}, {1, 1, 1}), 0);
+    EXPECT_DOUBLE_EQ(Determinant({1, 2, 3}, {0, 4, 5}, {1, 0, 6}), 22);
+}
+
+TEST(DistanceToPlane, DistanceOrNoPlaneForALine) {
+    struct Case {
+        Vec3 p1, p2, p3, P;
+        double distance;
+    };
+    const Case cases[] = {
+        // Plane z = 2 through a triangle, the point above and below it (the side does not matter).
+        {{0, 0, 2}, {3, 0, 2}, {0, 3, 2}, {1, 1, 5.5}, 3.5},
+        {{0, 0, 2}, {3, 0, 2}, {0, 3, 2}, {1, 1, -1}, 3.0},
+        // Plane x + y + z = 1: the origin lies 1/sqrt(3) from it.
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, 1 / std::sqrt(3.0)},
+        // A point in the plane.
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.25, 0.25, 0.5}, 0.0},
+        // Three points on one line span no plane, also far from the origin and off by rounding.
+        {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {5, 0, 0}, 99},
+        {{100.1, 200.2, 300.3}, {100.2, 200.4, 300.6}, {100.3, 200.6, 300.9}, {0, 0, 0}, 99},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(DistanceToPlane(c.p1, c.p2, c.p3, c.P), c.distance, 1e-12);
 }
 
 TEST(TrueFace, CentralAtomOnTheOtherSideRulesTheTriangleOut) {
@@ -64,11 +85,11 @@ TEST(DihedralAngle, FlatFoldAndDegenerate) {
 TEST(BondAngle, ParallelAndAntiparallelBondsAreClamped) {
     const Matrix3 tm = CubicTM(7.3);
     // Ligands in exactly the same direction: 0, not NaN from a cosine rounded above 1.
-    const double same = BondAngle(tm, 0.5, 0.5, 0.5, 0.61, 0.53, 0.47, 0.72, 0.56, 0.44);
+    const double same = BondAngle(tm, {0.5, 0.5, 0.5}, {0.61, 0.53, 0.47}, {0.72, 0.56, 0.44});
     EXPECT_FALSE(std::isnan(same));
     EXPECT_NEAR(same, 0.0, 1e-5);
-    EXPECT_NEAR(BondAngle(tm, 0.5, 0.5, 0.5, 0.61, 0.53, 0.47, 0.39, 0.47, 0.53), 180.0, 1e-5);
-    EXPECT_NEAR(BondAngle(tm, 0.5, 0.5, 0.5, 0.6, 0.5, 0.5, 0.5, 0.6, 0.5), 90.0, 1e-9);
+    EXPECT_NEAR(BondAngle(tm, {0.5, 0.5, 0.5}, {0.61, 0.53, 0.47}, {0.39, 0.47, 0.53}), 180.0, 1e-5);
+    EXPECT_NEAR(BondAngle(tm, {0.5, 0.5, 0.5}, {0.6, 0.5, 0.5}, {0.5, 0.6, 0.5}), 90.0, 1e-9);
 }
 
 TEST(SharedEdge, SharedEdgeOrNothing) {

@@ -35,5 +35,26 @@ TEST(Rounding, ThreeDecimalsAsTheReportColumnShows) {
     }
 }
 
+TEST(Rounding, SevenDecimalsGiveTheTextAndItsValue) {
+    struct Case {
+        double v;
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {{3.14159265, "3.1415927", 3.1415927},
+                          {-0.00000004, "0.0000000", 0.0},
+                          {2.00000005001, "2.0000001", 2.0000001},
+                          {-1.5, "-1.5000000", -1.5},
+                          {4.99999999, "5.0000000", 5.0}};
+    for (const Case& c : cases) {
+        const RoundedText r = RoundTo7Decimals(c.v);
+        EXPECT_EQ(r.text, FF("0.0000000", c.v)) << c.v;
+        EXPECT_EQ(r.text, c.text) << c.v;
+        EXPECT_EQ(r.value, c.value) << c.v;
+    }
+    // Not a number stays one instead of failing to read back.
+    EXPECT_TRUE(std::isnan(RoundTo7Decimals(std::numeric_limits<double>::quiet_NaN()).value));
+}
+
 }  // namespace
 }  // namespace quarzel
