@@ -20,6 +20,7 @@
 #include "input/cif_reader.hpp"
 #include "host/run.hpp"
 #include "model/text_helpers.hpp"
+#include "polyhedron_fixture.hpp"
 #include "support/test_support.hpp"
 
 namespace quarzel {
@@ -96,23 +97,7 @@ double OutlineArea(const std::vector<V3>& p, const std::vector<int>& on, const V
     const V3 w = Cross(n, u);
     std::vector<std::array<double, 2>> q;
     for (int h : on) q.push_back({Dot(p[static_cast<std::size_t>(h)], u), Dot(p[static_cast<std::size_t>(h)], w)});
-    std::sort(q.begin(), q.end());
-    auto turn = [](const auto& o, const auto& a, const auto& b) {
-        return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
-    };
-    std::vector<std::array<double, 2>> hull(2 * q.size() + 1);
-    std::size_t k = 0;
-    for (std::size_t t = 0; t < q.size(); ++t) {
-        while (k >= 2 && turn(hull[k - 2], hull[k - 1], q[t]) <= 0) --k;
-        hull[k++] = q[t];
-    }
-    for (std::size_t t = q.size() - 1, lower = k + 1; t-- > 0;) {
-        while (k >= lower && turn(hull[k - 2], hull[k - 1], q[t]) <= 0) --k;
-        hull[k++] = q[t];
-    }
-    double area = 0;
-    for (std::size_t t = 0; t + 1 < k; ++t) area += hull[t][0] * hull[t + 1][1] - hull[t + 1][0] * hull[t][1];
-    return std::fabs(area) / 2;
+    return test::ConvexOutlineArea(std::move(q));
 }
 
 // Volume of the hull: pyramids on its planes from the mean point.

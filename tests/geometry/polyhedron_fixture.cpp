@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <set>
+#include <utility>
 
 namespace quarzel::test {
 
@@ -127,6 +128,26 @@ Vec3 Cross(Vec3 a, Vec3 b) {
 double Dot(Vec3 a, Vec3 b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 }  // namespace
 
+double ConvexOutlineArea(std::vector<std::array<double, 2>> q) {
+    std::sort(q.begin(), q.end());
+    auto turn = [](const std::array<double, 2>& o, const std::array<double, 2>& a, const std::array<double, 2>& b) {
+        return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+    };
+    std::vector<std::array<double, 2>> hull(2 * q.size() + 1);
+    std::size_t k = 0;
+    for (std::size_t t = 0; t < q.size(); ++t) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], q[t]) <= 0) --k;
+        hull[k++] = q[t];
+    }
+    for (std::size_t t = q.size() - 1, lower = k + 1; t-- > 0;) {
+        while (k >= lower && turn(hull[k - 2], hull[k - 1], q[t]) <= 0) --k;
+        hull[k++] = q[t];
+    }
+    double area = 0;
+    for (std::size_t t = 0; t + 1 < k; ++t) area += hull[t][0] * hull[t + 1][1] - hull[t + 1][0] * hull[t][1];
+    return std::fabs(area) / 2;
+}
+
 double HullVolume(const std::vector<Vec3>& pts, Vec3 inside) {
     const double eps = 1e-9;
     const std::size_t n = pts.size();
@@ -160,24 +181,7 @@ double HullVolume(const std::vector<Vec3>& pts, Vec3 inside) {
                 const Vec3 w = Cross(nrm, u);
                 std::vector<std::array<double, 2>> q;
                 for (auto h : on) q.push_back({Dot(Sub(pts[h], c), u), Dot(Sub(pts[h], c), w)});
-                std::sort(q.begin(), q.end());
-                auto turn = [](const std::array<double, 2>& o, const std::array<double, 2>& a,
-                               const std::array<double, 2>& b) {
-                    return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
-                };
-                std::vector<std::array<double, 2>> hull(2 * q.size());
-                std::size_t k = 0;
-                for (std::size_t t = 0; t < q.size(); ++t) {
-                    while (k >= 2 && turn(hull[k - 2], hull[k - 1], q[t]) <= 0) --k;
-                    hull[k++] = q[t];
-                }
-                for (std::size_t t = q.size() - 1, lower = k + 1; t-- > 0;) {
-                    while (k >= lower && turn(hull[k - 2], hull[k - 1], q[t]) <= 0) --k;
-                    hull[k++] = q[t];
-                }
-                double area = 0;
-                for (std::size_t t = 0; t + 1 < k; ++t) area += hull[t][0] * hull[t + 1][1] - hull[t + 1][0] * hull[t][1];
-                area = std::fabs(area) / 2;
+                const double area = ConvexOutlineArea(std::move(q));
                 vol += area * std::fabs(Dot(nrm, Sub(inside, pts[i]))) / 3;
             }
     return vol;

@@ -34,6 +34,9 @@ std::vector<Vec3> Polygon(int n, double rho, double z, double phase = 0);
 // n points spread over a sphere of radius r (Fibonacci lattice): a convex hull in general position.
 std::vector<Vec3> SpherePoints(int n, double r);
 
+// Area of the convex outline of points in a plane (Andrew's monotone chain); the points need no order.
+double ConvexOutlineArea(std::vector<std::array<double, 2>> q);
+
 // Volume of the convex hull of the points, by an independent route: every supporting plane's
 // polygon (points sorted by angle) as a pyramid with apex `inside`.
 double HullVolume(const std::vector<Vec3>& pts, Vec3 inside);
