@@ -864,7 +864,7 @@ bool ReadCifText(Model& m, const std::string& text, const std::string& path, Mes
     return ReadCifLines(m, SplitLines(text), path, sink, limits);
 }
 
-bool ReadCifFile(Model& m, const std::string& path, MessageSink& sink, const ReaderLimits& limits) {
+bool ReadCifFileBytes(const std::string& path, std::string& text, MessageSink& sink, const ReaderLimits& limits) {
     const std::string shown = EscapeControlChars(path);
     // Not blocking on a FIFO while it is opened; anything but a regular file is refused before
     // a byte is read (a FIFO or a device such as /dev/zero would block or never end).
@@ -893,7 +893,7 @@ bool ReadCifFile(Model& m, const std::string& path, MessageSink& sink, const Rea
     };
     if (static_cast<std::uint64_t>(st.st_size) > limits.maxFileBytes) return tooLarge();
     // Read to the end, but never past the limit (the file may grow while it is read).
-    std::string text;
+    text.clear();
     text.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
     for (;;) {
@@ -907,7 +907,12 @@ bool ReadCifFile(Model& m, const std::string& path, MessageSink& sink, const Rea
         text.append(buf, static_cast<std::size_t>(got));
         if (text.size() > limits.maxFileBytes) return tooLarge();
     }
-    return ReadCifText(m, text, path, sink, limits);
+    return true;
+}
+
+bool ReadCifFile(Model& m, const std::string& path, MessageSink& sink, const ReaderLimits& limits) {
+    std::string text;
+    return ReadCifFileBytes(path, text, sink, limits) && ReadCifText(m, text, path, sink, limits);
 }
 
 }  // namespace quarzel

@@ -49,6 +49,10 @@ struct ReaderLimits {
 // Only a regular file is read (a FIFO or a device could block or never end).
 bool ReadCifFile(Model& m, const std::string& path, MessageSink& sink, const ReaderLimits& limits = {});
 
+// The bytes of the file at path, with the checks and messages of ReadCifFile (only a regular file,
+// at most limits.maxFileBytes). False when they refuse it or it cannot be read.
+bool ReadCifFileBytes(const std::string& path, std::string& text, MessageSink& sink, const ReaderLimits& limits = {});
+
 // The same from the file's text; path gives Title, OutPath and SourcePath only. A text in
 // UTF-16 or UTF-32 is refused with a message naming the encoding.
 bool ReadCifText(Model& m, const std::string& text, const std::string& path, MessageSink& sink,

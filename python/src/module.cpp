@@ -14,11 +14,9 @@
 #include <malloc.h>
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -184,8 +182,9 @@ std::shared_ptr<PyStructure> ReadText(std::string text, std::string path,
     return s;
 }
 
-// A file read by step 1, which refuses what is not a regular file (a FIFO would block, a device
-// never end) or is too large; its bytes are then kept for the calculations.
+// A file's bytes, read once with the reader's checks (only a regular file: a FIFO would block, a
+// device never end; not too large), then read as ReadText reads a text; the bytes are kept for
+// the calculations.
 std::shared_ptr<PyStructure> ReadPath(const std::string& path, std::vector<std::pair<std::string, double>> oxidation,
                                       bool defaultOccupancy) {
     auto s = std::make_shared<PyStructure>();
@@ -198,16 +197,10 @@ std::shared_ptr<PyStructure> ReadPath(const std::string& path, std::vector<std::
         RecordingSink sink;
         std::unique_ptr<Model> m;
         status = NewModel(*s, "", m, sink);
-        if (status) status = ReadStructure(*m, path, sink);
-        if (status) {
-            std::ifstream in(path, std::ios::binary);
-            std::ostringstream bytes;
-            if (in) bytes << in.rdbuf();
-            if (!in || in.bad())
-                status = Status::Error(std::string(kMsgCannotOpen) + EscapeControlChars(path) + ".");
-            else
-                s->text = bytes.str();
-        }
+        if (status)
+            status = RunStep(sink, "The file could not be read.",
+                             [&](MessageSink& to) { return ReadCifFileBytes(path, s->text, to); });
+        if (status) status = ReadKept(*s, *m, sink);
         if (status) status = Describe(*s, *m, sink);
     }
     if (!status) throw py::value_error(status.message());
