@@ -161,11 +161,13 @@ Status Describe(PyStructure& s, const Model& m, RecordingSink& sink) {
     return Run(sink, s.siteLines, [&](MessageSink&) { return cli::SitesLines(m); });
 }
 
-std::shared_ptr<PyStructure> ReadText(std::string text, std::string path,
-                                      std::vector<std::pair<std::string, double>> oxidation,
-                                      bool defaultOccupancy) {
+// A structure read from bytes kept with it: fill puts the bytes into s.text (or refuses them),
+// then they are read as a file's would be and described. The interpreter lock is released while
+// the bytes are read and the structure is built.
+template <class Fill>
+std::shared_ptr<PyStructure> ReadKeptBytes(std::string path, std::vector<std::pair<std::string, double>> oxidation,
+                                           bool defaultOccupancy, Fill&& fill) {
     auto s = std::make_shared<PyStructure>();
-    s->text = std::move(text);
     s->path = std::move(path);
     s->oxidation = std::move(oxidation);
     s->defaultOccupancy = defaultOccupancy;
@@ -175,6 +177,7 @@ std::shared_ptr<PyStructure> ReadText(std::string text, std::string path,
         RecordingSink sink;
         std::unique_ptr<Model> m;
         status = NewModel(*s, "", m, sink);
+        if (status) status = fill(*s, sink);
         if (status) status = ReadKept(*s, *m, sink);
         if (status) status = Describe(*s, *m, sink);
     }
@@ -182,29 +185,24 @@ std::shared_ptr<PyStructure> ReadText(std::string text, std::string path,
     return s;
 }
 
+std::shared_ptr<PyStructure> ReadText(std::string text, std::string path,
+                                      std::vector<std::pair<std::string, double>> oxidation,
+                                      bool defaultOccupancy) {
+    return ReadKeptBytes(std::move(path), std::move(oxidation), defaultOccupancy,
+                         [&](PyStructure& s, MessageSink&) {
+                             s.text = std::move(text);
+                             return Status::Ok();
+                         });
+}
+
 // A file's bytes, read once with the reader's checks (only a regular file: a FIFO would block, a
-// device never end; not too large), then read as ReadText reads a text; the bytes are kept for
-// the calculations.
+// device never end; not too large); they are kept for the calculations.
 std::shared_ptr<PyStructure> ReadPath(const std::string& path, std::vector<std::pair<std::string, double>> oxidation,
                                       bool defaultOccupancy) {
-    auto s = std::make_shared<PyStructure>();
-    s->path = path;
-    s->oxidation = std::move(oxidation);
-    s->defaultOccupancy = defaultOccupancy;
-    Status status = Status::Ok();
-    {
-        py::gil_scoped_release release;
-        RecordingSink sink;
-        std::unique_ptr<Model> m;
-        status = NewModel(*s, "", m, sink);
-        if (status)
-            status = RunStep(sink, "The file could not be read.",
-                             [&](MessageSink& to) { return ReadCifFileBytes(path, s->text, to); });
-        if (status) status = ReadKept(*s, *m, sink);
-        if (status) status = Describe(*s, *m, sink);
-    }
-    if (!status) throw py::value_error(status.message());
-    return s;
+    return ReadKeptBytes(path, std::move(oxidation), defaultOccupancy, [&](PyStructure& s, MessageSink& sink) {
+        return RunStep(sink, "The file could not be read.",
+                       [&](MessageSink& to) { return ReadCifFileBytes(path, s.text, to); });
+    });
 }
 
 Options ParseOptions(const std::vector<std::string>& args) {
